@@ -1,0 +1,10 @@
+# Fails when a core source or header includes a Qt header.
+file(STRINGS "${LIST}" files)
+foreach(f ${files})
+    if(EXISTS "${f}")
+        file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
+        if(hits)
+            message(FATAL_ERROR "The core must not include Qt: ${f}: ${hits}")
+        endif()
+    endif()
+endforeach()

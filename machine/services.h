@@ -1,0 +1,62 @@
+// Window services: everything the core asks of the window system. The core
+// never includes a toolkit header; the Qt layer implements this interface, the
+// headless runner has its own implementation without a window, and tests use a
+// recording fake (tests/support/fake_services.h).
+#pragma once
+
+#include <string>
+
+enum Msg_Icon { Icon_None, Icon_Information, Icon_Warning, Icon_Error };
+
+// Menu items of the main window whose state the core changes.
+enum Menu_Id {
+    Menu_Emu_Start,
+    Menu_Emu_Pause,
+    Menu_Emu_Reset,
+    Menu_Video_DobleBuff,
+    Menu_Video_Mask,
+    Menu_Video_Modo2X,
+    Menu_Video_Dirty,
+};
+
+class Window_Services {
+public:
+    virtual ~Window_Services() = default;
+
+    // Modal box with one OK button. Texts are UTF-8. An empty title means the
+    // application's own title.
+    virtual void Message_Box(const std::string& text, const std::string& title, Msg_Icon icon) = 0;
+
+    // Handle every pending window event, then return. May re-enter the frame loop.
+    virtual void Yield() = 0;
+
+    // Stop the program at once; no further event runs and nothing is saved.
+    // Never returns (the test fake throws instead).
+    virtual void End_Program() = 0;
+
+    virtual void Set_Menu_Enabled(Menu_Id item, bool enabled) = 0;
+    virtual void Set_Menu_Checked(Menu_Id item, bool checked) = 0;
+
+    // Panel numbers count from 1, as the status bar shows them.
+    virtual void Set_Status_Text(int panel, const std::string& text) = 0;
+
+    // The debugger window: shown modelessly or hidden, and its two text boxes.
+    virtual void Show_Debugger(bool visible) = 0;
+    virtual void Set_Debugger_Text(const std::string& disa, const std::string& registros) = 0;
+
+    // Outer geometry of the main window in twips (15 twips per pixel).
+    virtual void Set_Window_Geometry(int left, int top, int width, int height) = 0;
+    virtual void Screen_Size(int& width, int& height) = 0;  // twips
+
+    // Placement, size or visibility of Pant(0) / Pant(1) changed (Video_Setup).
+    virtual void Screens_Changed() = 0;
+    // Pixels of the shown screen surface changed: repaint it at the next yield.
+    virtual void Screen_Updated() = 0;
+};
+
+// The one implementation in use; set by the application, the runner or a test.
+extern Window_Services* Services;
+
+// Shared failure path of the interpreter: message box without icon or title of
+// its own, then the end of the program.
+void Fatal_Message(const std::string& text, const std::string& title = "");

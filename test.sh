@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole suite headless: the
+# normal build, the core under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a bounded run of each fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+velnor_install_missing
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+summary=()
+run_ctest() {  # folder
+    local out
+    out=$(mktemp)
+    local rc=0
+    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$out" || rc=1
+    summary+=("$(grep -E 'tests passed, [0-9]+ tests failed out of' "$out" | tail -n 1)")
+    rm -f "$out"
+    return $rc
+}
+
+velnor_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_ctest build
+
+velnor_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELNOR_CORE_ONLY=ON -DVELNOR_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+
+if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
+    velnor_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNOR_FUZZ=ON \
+        -DCMAKE_CXX_COMPILER=clang++
+    cmake --build build-fuzz --target fuzzers
+    for f in tests/fuzz/*.cpp; do
+        name=$(basename "$f" .cpp)
+        corpus="build-fuzz/corpus-$name"
+        mkdir -p "$corpus"
+        echo "Fuzzing $name"
+        "build-fuzz/$name" -runs=20000 -max_len=65536 -timeout=10 "$corpus" 2>&1 | tail -n 3
+    done
+fi
+
+# One closing line over all test runs.
+passed=0; failed=0
+for line in "${summary[@]}"; do
+    [ -z "$line" ] && continue
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad)); failed=$((failed + bad))
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

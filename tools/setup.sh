@@ -1,0 +1,24 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that are missing,
+# then configures and builds the main build folder.
+VELNOR_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev cc65 clang libclang-rt-14-dev)
+
+velnor_install_missing() {
+    local missing=() p
+    for p in "${VELNOR_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+velnor_build() {  # folder, then extra cmake arguments
+    local dir=$1; shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" -G Ninja "$@"
+    fi
+    cmake --build "$dir"
+}

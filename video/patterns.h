@@ -1,0 +1,3 @@
+#pragma once
+// Decodes both pattern tables of PPU memory into Pat(0)..Pat(7).
+void MostrarPattern();
