@@ -6,6 +6,9 @@
 
 #include <string>
 
+// Title of message boxes that have none of their own.
+constexpr const char* Application_Title = "Velnor 32";
+
 enum Msg_Icon { Icon_None, Icon_Information, Icon_Warning, Icon_Error };
 
 // Menu items of the main window whose state the core changes.
@@ -52,6 +55,10 @@ public:
     virtual void Screens_Changed() = 0;
     // Pixels of the shown screen surface changed: repaint it at the next yield.
     virtual void Screen_Updated() = 0;
+
+    // Called by the frame loop after each complete frame (32 slices). The window
+    // uses it for its optional speed limit; the runner and tests do nothing.
+    virtual void Pace_Frame() {}
 };
 
 // The one implementation in use; set by the application, the runner or a test.
