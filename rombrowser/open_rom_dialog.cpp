@@ -9,14 +9,9 @@
 
 #include "cartridge/rom_loader.h"
 #include "machine/machine_state.h"
+#include "ui/form_units.h"
 
 namespace {
-
-constexpr int Twips_Per_Pixel = 15;
-
-QRect Twips(int left, int top, int width, int height) {
-    return {left / Twips_Per_Pixel, top / Twips_Per_Pixel, width / Twips_Per_Pixel, height / Twips_Per_Pixel};
-}
 
 const QString Up_Folder = QStringLiteral("..");
 
@@ -34,37 +29,38 @@ OpenROM::OpenROM(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Choose a ROM to Open"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(6720 / Twips_Per_Pixel, 4455 / Twips_Per_Pixel);
+    setFixedSize(Twips(6720), Twips(4455));
+    setFont(Dialog_Font());
 
     Unidades = new QComboBox(this);
-    Unidades->setGeometry(Twips(120, 60, 3255, 315));
+    Unidades->setGeometry(Twips_Rect(120, 60, 3255, 315));
     Directorios = new QListWidget(this);
-    Directorios->setGeometry(Twips(120, 420, 3255, 1665));
+    Directorios->setGeometry(Twips_Rect(120, 420, 3255, 1665));
     Combo1 = new QComboBox(this);
     Combo1->addItem(QStringLiteral("NES ROMS (*.NES)"));
     Combo1->setEnabled(false);
-    Combo1->setGeometry(Twips(3420, 60, 3195, 315));
+    Combo1->setGeometry(Twips_Rect(3420, 60, 3195, 315));
     Archivos = new QListWidget(this);
-    Archivos->setGeometry(Twips(3420, 420, 3255, 1650));
+    Archivos->setGeometry(Twips_Rect(3420, 420, 3255, 1650));
 
     Label[0] = new QLabel(QStringLiteral("Directory:"), this);
-    Label[0]->move(120 / Twips_Per_Pixel, 2520 / Twips_Per_Pixel);
+    Label[0]->move(Twips(120), Twips(2520));
     Label[0]->adjustSize();
     Info_Directorio = new QLineEdit(this);
     Info_Directorio->setReadOnly(true);
-    Info_Directorio->setGeometry(Twips(960, 2520, 2355, 285));
+    Info_Directorio->setGeometry(Twips_Rect(960, 2520, 2355, 285));
     Label[1] = new QLabel(QStringLiteral("Filename:"), this);
-    Label[1]->move(3420 / Twips_Per_Pixel, 2520 / Twips_Per_Pixel);
+    Label[1]->move(Twips(3420), Twips(2520));
     Label[1]->adjustSize();
     Info_Archivo = new QLineEdit(this);
     Info_Archivo->setReadOnly(true);
-    Info_Archivo->setGeometry(Twips(4260, 2520, 2355, 285));
+    Info_Archivo->setGeometry(Twips_Rect(4260, 2520, 2355, 285));
 
     Boton_Abrir = new QPushButton(QStringLiteral("&Open"), this);
-    Boton_Abrir->setGeometry(Twips(300, 3900, 1995, 435));
+    Boton_Abrir->setGeometry(Twips_Rect(300, 3900, 1995, 435));
     Boton_Abrir->setAutoDefault(false);
     Boton_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    Boton_Cancel->setGeometry(Twips(4500, 3900, 1995, 435));
+    Boton_Cancel->setGeometry(Twips_Rect(4500, 3900, 1995, 435));
     Boton_Cancel->setAutoDefault(false);
 
     connect(Unidades, &QComboBox::activated, this, &OpenROM::Unidades_Change);
@@ -102,6 +98,12 @@ void OpenROM::Set_Folder(const QString& folder) {
     if (!dir.exists() || !dir.isReadable()) return;
     Current_Folder = QDir::cleanPath(dir.absolutePath());
     Directorios->clear();
+    // First row: where the list is, shown only (a folder list shows its path).
+    auto* here = new QListWidgetItem(QDir::toNativeSeparators(Current_Folder), Directorios);
+    here->setFlags(Qt::NoItemFlags);
+    QFont bold = Directorios->font();
+    bold.setBold(true);
+    here->setFont(bold);
     if (!dir.isRoot()) Directorios->addItem(Up_Folder);
     const QStringList folders =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
@@ -111,7 +113,7 @@ void OpenROM::Set_Folder(const QString& folder) {
 }
 
 void OpenROM::Directorios_DblClick(QListWidgetItem* item) {
-    if (!item) return;
+    if (!item || !(item->flags() & Qt::ItemIsEnabled)) return;
     QDir dir(Current_Folder);
     if (item->text() == Up_Folder) {
         dir.cdUp();

@@ -21,7 +21,7 @@ public:
     bool Discarded = false;
 
     QComboBox* Unidades = nullptr;     // drive list: the file-system roots
-    QListWidget* Directorios = nullptr;  // folder list: ".." and the subfolders
+    QListWidget* Directorios = nullptr;  // folder list: its path, ".." and the subfolders
     QComboBox* Combo1 = nullptr;       // file pattern, disabled
     QListWidget* Archivos = nullptr;   // the folder's *.nes files
     QLabel* Label[2] = {nullptr, nullptr};

@@ -6,10 +6,9 @@
 #include <algorithm>
 
 #include "machine/machine_state.h"
+#include "ui/form_units.h"
 
 namespace {
-
-constexpr int Twips_Per_Pixel = 15;
 
 struct Row {
     int Top;          // twips
@@ -41,19 +40,19 @@ rominfo::rominfo(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Velnor Game Information"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(4425 / Twips_Per_Pixel, 4500 / Twips_Per_Pixel);
+    setFixedSize(Twips(4425), Twips(4500));
+    setFont(Dialog_Font());
 
     for (const Row& row : Rows) {
-        const int top = row.Top / Twips_Per_Pixel, height = 255 / Twips_Per_Pixel;
+        const int top = Twips(row.Top), height = Twips(255);
         QLabel* caption = new QLabel(QString::fromUtf8(row.Text), this);
         // Captions keep their designed width unless the text needs more.
-        caption->setGeometry(120 / Twips_Per_Pixel, top,
-                             std::max(1215 / Twips_Per_Pixel, caption->sizeHint().width()), height);
+        caption->setGeometry(Twips(120), top, std::max(Twips(1215), caption->sizeHint().width()), height);
         Labels[row.Caption] = caption;
         if (row.Value) {
-            const int width = (row.Value == 15 ? 2295 : 1695) / Twips_Per_Pixel;
+            const int width = Twips(row.Value == 15 ? 2295 : 1695);
             QLabel* value = new QLabel(QStringLiteral("---"), this);
-            value->setGeometry(1440 / Twips_Per_Pixel, top, width, height);
+            value->setGeometry(Twips(1440), top, width, height);
             Labels[row.Value] = value;
         }
     }

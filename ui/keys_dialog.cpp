@@ -1,9 +1,9 @@
 // The key-help dialog: five labels and an OK button at their designed places.
 #include "ui/keys_dialog.h"
 
-namespace {
+#include "ui/form_units.h"
 
-constexpr int Twips_Per_Pixel = 15;
+namespace {
 
 struct Label_Place {
     const char* Text;
@@ -26,15 +26,15 @@ Keys::Keys(QWidget* parent) : QDialog(parent) {
     // centred over its owner.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(4350 / Twips_Per_Pixel, 1725 / Twips_Per_Pixel);
+    setFixedSize(Twips(4350), Twips(1725));
+    setFont(Dialog_Font());
     for (int i = 0; i < 5; ++i) {
         Label1[i] = new QLabel(QString::fromUtf8(Places[i].Text), this);
-        Label1[i]->move(Places[i].Left / Twips_Per_Pixel, Places[i].Top / Twips_Per_Pixel);
+        Label1[i]->move(Twips(Places[i].Left), Twips(Places[i].Top));
         Label1[i]->adjustSize();
     }
     Boton_Aceptar = new QPushButton(QStringLiteral("OK"), this);
-    Boton_Aceptar->setGeometry(1500 / Twips_Per_Pixel, 1200 / Twips_Per_Pixel, 1395 / Twips_Per_Pixel,
-                               375 / Twips_Per_Pixel);
+    Boton_Aceptar->setGeometry(Twips_Rect(1500, 1200, 1395, 375));
     Boton_Aceptar->setDefault(true);
     connect(Boton_Aceptar, &QPushButton::clicked, this, &QDialog::hide);
 }

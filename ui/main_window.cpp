@@ -20,6 +20,7 @@
 #include "rombrowser/rom_info_window.h"
 #include "settings/ini_file.h"
 #include "ui/keyboard.h"
+#include "ui/form_units.h"
 #include "ui/keys_dialog.h"
 #include "ui/screen_view.h"
 #include "video/frame_loop.h"
@@ -29,8 +30,6 @@
 Emu* Main_Window = nullptr;
 
 namespace {
-
-constexpr int Twips_Per_Pixel = 15;
 
 const char* const Start_Refused_Text =
     "Some errors were found for this action, please try again, if the error/Bug, persist then "
@@ -48,6 +47,7 @@ Emu::Emu(QWidget* parent) : QMainWindow(parent), Services_Qt(this) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
+    setFont(Dialog_Font());
     Screen = new Screen_View(this);
     setCentralWidget(Screen);
     Build_Menus();

@@ -14,17 +14,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 
+#include "ui/form_units.h"
 #include "ui/main_window.h"
 #include "ui/screen_view.h"
 
 namespace {
-
-constexpr int Twips_Per_Pixel = 15;
-
-int To_Pixels(int twips) { return int(std::lround(double(twips) / Twips_Per_Pixel)); }
 
 QMessageBox::Icon To_Qt_Icon(Msg_Icon icon) {
     switch (icon) {
@@ -78,7 +74,7 @@ void Qt_Services::Set_Debugger_Text(const std::string& disa, const std::string& 
 }
 
 void Qt_Services::Set_Window_Geometry(int left, int top, int width, int height) {
-    Window->Place_Window(To_Pixels(left), To_Pixels(top), To_Pixels(width), To_Pixels(height));
+    Window->Place_Window(Twips(left), Twips(top), Twips(width), Twips(height));
 }
 
 void Qt_Services::Screen_Size(int& width, int& height) {

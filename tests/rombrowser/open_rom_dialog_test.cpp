@@ -85,7 +85,8 @@ private slots:
 
     void Lists_Folders_And_Nes_Files_In_Any_Case() {
         Dialog->Set_Folder(Roms.path());
-        QCOMPARE(Texts(Dialog->Directorios), (QStringList{"..", "another", "Sub Folder"}));
+        QCOMPARE(Texts(Dialog->Directorios), (QStringList{Rom_Folder(), "..", "another", "Sub Folder"}));
+        QCOMPARE(Dialog->Directorios->item(0)->flags(), Qt::NoItemFlags);  // shown, not entered
         QCOMPARE(Texts(Dialog->Archivos), (QStringList{"bad.nes", "Big Game.NES", "game.nes", "named.nes"}));
     }
 
@@ -94,7 +95,7 @@ private slots:
         QVERIFY(Click_List_Item(Dialog->Directorios, QStringLiteral("Sub Folder"), true));
         QCOMPARE(Dialog->Folder(), Rom_Folder() + QStringLiteral("/Sub Folder"));
         QCOMPARE(Texts(Dialog->Archivos), QStringList{"inner.Nes"});
-        QCOMPARE(Texts(Dialog->Directorios), QStringList{".."});
+        QCOMPARE(Texts(Dialog->Directorios), (QStringList{Rom_Folder() + "/Sub Folder", ".."}));
         QVERIFY(Click_List_Item(Dialog->Directorios, QStringLiteral(".."), true));
         QCOMPARE(Dialog->Folder(), Rom_Folder());
     }
