@@ -3,8 +3,10 @@
 // longer matches the loaded image.
 #include "cartridge/mapper.h"
 
+#include <map>
 #include <string>
 
+#include "machine/machine_state.h"
 #include "tests/cartridge/rom_files.h"
 #include "tests/support/fake_services.h"
 

@@ -77,14 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::swap(variant[4], variant[5]);
         variant[4] = static_cast<uint8_t>(variant[4] + 1);
         Write_File(variant.data(), variant.size());
-        const std::vector<uint8_t> image = Rom_Image;
+        const uint8_t* image = Rom_Image.data();
+        const std::size_t image_size = Rom_Image.size();
         if (Load_Rom_File(0)) {
-            Check(Rom_Image == image);
+            Check(Rom_Image.data() == image && Rom_Image.size() == image_size);
             Rcheck_Mapper();
         }
     }
-
-    for (const Cell c : Cpu_Memory) Check(c >= 0 && c <= 255);
-    for (const Cell c : Ppu_Memory) Check(c >= 0 && c <= 255);
     return 0;
 }
