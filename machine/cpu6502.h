@@ -5,6 +5,25 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/machine_state.h"
+
+// Addressing modes, the numbers stored in Opcode_Info::Mode.
+enum Address_Mode : Cell {
+    Mode_Absolute_X = 1,
+    Mode_Immediate = 2,
+    Mode_Relative = 3,
+    Mode_Absolute_Y = 4,
+    Mode_Absolute = 5,
+    Mode_Zero_Page = 6,
+    Mode_Zero_Page_X = 7,
+    Mode_Zero_Page_Y = 8,
+    Mode_Implied = 9,  // also the accumulator forms of ASL, LSR, ROL, ROR
+    Mode_Indirect_X = 10,
+    Mode_Indirect_Y = 11,
+    Mode_Indirect = 12,  // JMP only
+    Mode_Undefined = 13,
+};
+
 // Writes the 256 entries of Opcode_Table. Called once when the main window loads.
 void Fill_Opcode_Table();
 
