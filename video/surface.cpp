@@ -3,6 +3,7 @@
 #include "video/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -13,10 +14,16 @@ struct And_Op { static Rgb Apply(Rgb d, Rgb s) { return d & s; } };
 template <typename Op>
 void Blit_Rows(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
     for (int y = 0; y < h; ++y) {
-        Rgb* d = dst.Row(dy + y) + dx;
-        const Rgb* s = src.Row(sy + y) + sx;
+        Rgb* __restrict d = dst.Row(dy + y) + dx;
+        const Rgb* __restrict s = src.Row(sy + y) + sx;
         for (int x = 0; x < w; ++x) d[x] = Op::Apply(d[x], s[x]);
     }
+}
+
+// A plain copy is a row-by-row memory move.
+template <>
+void Blit_Rows<Copy_Op>(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
+    for (int y = 0; y < h; ++y) std::copy_n(src.Row(sy + y) + sx, w, dst.Row(dy + y) + dx);
 }
 
 // Shrinks a copy of w x h from (sx, sy) to (dx, dy) so that it lies inside both
@@ -87,7 +94,11 @@ void Stretch_Blt(Surface& dst, int dx, int dy, int W, int H, const Surface& src,
         const Rgb* s = src.Row(sy + (r >> 1)) + sx;
         int c = c0;
         if (c & 1) { d[c] = s[c >> 1]; ++c; }
-        for (; c + 1 < c1; c += 2) d[c] = d[c + 1] = s[c >> 1];
+        // Whole pairs: one 64-bit store of the pixel twice.
+        for (; c + 1 < c1; c += 2) {
+            const uint64_t pair = uint64_t(s[c >> 1]) * 0x100000001ull;
+            std::memcpy(d + c, &pair, sizeof pair);
+        }
         if (c < c1) d[c] = s[c >> 1];
     }
 }
