@@ -53,7 +53,7 @@ oam = $0200                 ; sprite page copied by DMA every frame
 ; ---- Variables ------------------------------------------------------------
 
 .segment "ZEROPAGE"
-text_ptr:     .res 2        ; record list being drawn (never at $FF)
+text_ptr:     .res 2        ; record list being drawn, read with (text_ptr),y
 buttons:      .res 1        ; held this frame, BUTTON_* bits
 last_buttons: .res 1
 pressed:      .res 1        ; went down this frame
@@ -63,6 +63,9 @@ ctrl_value:   .res 1        ; written to PPU_CTRL by the NMI
 mask_value:   .res 1        ; written to PPU_MASK by the NMI
 tile_index:   .res 1        ; 0-3: which of the four player tiles
 table_high:   .res 1        ; name table being drawn: $20 or $24
+
+; A pointer at $FF would take its high byte from $0100 on this machine.
+.assert text_ptr < $FF, error, "text_ptr must not sit at $FF"
 
 ; ---- Header ---------------------------------------------------------------
 
