@@ -180,7 +180,8 @@ private slots:
         int x_before = -1, x_held = -1, x_after = -1;
         QString panel;
         Script script;
-        script.Then(Running_For(since, 5), [&] {
+        // Once the game's first sprite DMA has placed the player.
+        script.Then([] { return Emu_Flags.Loop_Running && Sprite_Memory[0] == 184; }, [&] {
             x_before = Sprite_Memory[3];
             QTest::keyPress(Window->windowHandle(), Qt::Key_Right);
             QTest::keyClick(Window->windowHandle(), Qt::Key_Plus);
@@ -237,8 +238,9 @@ private slots:
         int64_t since = Frames_Drawn;
         Menu_State after{};
         bool moved_before = false;
+        int x_after_reset = -1;
         Script script;
-        script.Then(Running_For(since, 3), [&] {
+        script.Then([] { return Emu_Flags.Loop_Running && Sprite_Memory[0] == 184; }, [&] {
             QTest::keyPress(Window->windowHandle(), Qt::Key_Left);  // move the sprite away from its start
             since = Frames_Drawn;
         });
@@ -250,9 +252,11 @@ private slots:
             Window->Menu_Emu_Reset->trigger();
             since = Frames_Drawn;
         });
-        script.Then(Running_For(since, 5), [&] {
+        // Reset hid every sprite (240); wait for the restarted game's first sprite DMA.
+        script.Then([&] { return Running_For(since, 1)() && Sprite_Memory[0] != 240; }, [&] {
             Cpu_Trace_Hook = nullptr;
             after = Menus();
+            x_after_reset = Sprite_Memory[3];
             Window->Menu_Emu_Pause->trigger();  // one Pause ends the new run and the suspended one
         });
         script.Start();
@@ -260,7 +264,7 @@ private slots:
         QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
         QVERIFY(moved_before);
         QVERIFY(std::find(Traced_Pcs.begin(), Traced_Pcs.end(), reset_vector) != Traced_Pcs.end());
-        QCOMPARE(int(Sprite_Memory[3]), 124);  // the game started over
+        QCOMPARE(x_after_reset, 124);  // the game started over
         QCOMPARE(after, Running);
         QCOMPARE(Menus(), Paused);
     }
