@@ -3,6 +3,7 @@
 // range is still stored but not applied, with a warning.
 #include "settings/options_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -60,6 +61,7 @@ Options::Options(QWidget* owner)
     Place(Text3, page_origin, 120, 960, 375, 285);
     Label1 = new QLabel("Frames to Skip (Max. 20)", general);
     Place(Label1, page_origin, 600, 960, 1815, 255);
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     InstantRedraw =
         new QCheckBox("Enable instant redraw (recomended only for Fast CPU's, like P2-450 +)", general);
     // The caption is wider than its designed place; it keeps the place's left

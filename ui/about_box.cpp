@@ -20,14 +20,13 @@
 namespace {
 
 const char* const Label5_Text =
-    "Velnor was begun in the summer of 1999 as a weekend project of the Velnor Team. "
-    "In the spring of 2000 it was ported to 32-bit desktops and became Velnor 32.";
+    "Velnor was begun in 1999 as a weekend project for DOS. In 2000 it was ported to "
+    "32-bit desktops and became Velnor 32.";
 const char* const Label4_Text =
     "Don't Distribute this Emulator With ROMs, if ya do so, will be killing Programer's Honor Code.";
 const char* const Label1_Text =
-    "The Velnor Team is not responsible if this program fails to run, nor for any damage it "
-    "might do to your computer, your files or your patience. Use it at your own risk. "
-    "Tip from Zeca: if a game won't start, blow into the cartridge and try again!";
+    "We are not responsible if this program fails to run or for any damage it may do. "
+    "Tip from Zeca: if a game won't start, blow into the cartridge!";
 const char* const Label2_Text = "Velnor Team, is NOT afiliated with Nintendo in any kind.";
 
 constexpr double Pen_Width = 2;  // drawing width, pixels

@@ -13,6 +13,15 @@ constexpr int Columns = 4;
 constexpr int Cell_Width = 128 * Patterns_View::Zoom + Margin;
 constexpr int Cell_Height = 128 * Patterns_View::Zoom + Caption_Height + Margin;
 
+// What each box holds: colour tiles of table 0 / 1, plain or mirrored, then
+// the masks of those four.
+const char* const Captions[Patterns_View::Box_Count] = {
+    "Pat(0)  table 0 ($0000)",          "Pat(1)  table 1 ($1000)",
+    "Pat(2)  table 0, mirrored",        "Pat(3)  table 1, mirrored",
+    "Pat(4)  mask of Pat(0)",           "Pat(5)  mask of Pat(1)",
+    "Pat(6)  mask of Pat(2)",           "Pat(7)  mask of Pat(3)",
+};
+
 }  // namespace
 
 Patterns_View::Patterns_View(QWidget* owner)
@@ -60,7 +69,7 @@ void Patterns_View::paintEvent(QPaintEvent*) {
         const QRect place = Box_Place(i);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QRect(place.left(), place.top() - Caption_Height, place.width(), Caption_Height),
-                         Qt::AlignLeft | Qt::AlignVCenter, QString("Pat(%1)").arg(i));
+                         Qt::AlignLeft | Qt::AlignVCenter, Captions[i]);
         if (Boxes[i].isNull())
             painter.fillRect(place, Qt::black);
         else

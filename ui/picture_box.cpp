@@ -10,11 +10,14 @@ Picture_Box::Picture_Box(QWidget* parent, bool border) : QFrame(parent) {
         setFrameShape(QFrame::NoFrame);
     }
     setAttribute(Qt::WA_OpaquePaintEvent);
-    Image = QImage(contentsRect().size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     Clear();
 }
 
 void Picture_Box::Clear() {
+    // The size may have changed while the box was hidden, before its resize
+    // event: the drawing always takes the current inner size.
+    const QSize inner = contentsRect().size().expandedTo(QSize(1, 1));
+    if (inner != Image.size()) Image = QImage(inner, QImage::Format_RGB32);
     Image.fill(Back_Colour);
 }
 
@@ -26,9 +29,5 @@ void Picture_Box::paintEvent(QPaintEvent* event) {
 
 void Picture_Box::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    const QSize inner = contentsRect().size().expandedTo(QSize(1, 1));
-    if (inner != Image.size()) {
-        Image = QImage(inner, QImage::Format_RGB32);
-        Clear();
-    }
+    if (contentsRect().size().expandedTo(QSize(1, 1)) != Image.size()) Clear();
 }

@@ -233,7 +233,10 @@ private slots:
         QCOMPARE(about.Label1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
         QVERIFY(about.Label1->text().contains("Tip"));
         QCOMPARE(about.Picture1->geometry(), QRect(120, 160, 105, 33));
-        // The picture is drawn: something other than the black background.
+        // The picture is drawn, and still there once the window is on the
+        // screen: something other than the black background.
+        about.show();
+        QCOMPARE(about.Picture1->Image.size(), QSize(105, 33));
         bool drawn = false;
         for (int y = 0; y < about.Picture1->Image.height() && !drawn; ++y)
             for (int x = 0; x < about.Picture1->Image.width() && !drawn; ++x)
