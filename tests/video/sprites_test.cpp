@@ -120,6 +120,18 @@ TEST_F(Sprite_Test, MovedSpriteLeavesBackgroundBehind) {
     EXPECT_EQ(Saved_Sprite_X[3], 40);
 }
 
+TEST_F(Sprite_Test, RestorePutsTheOldSavedAreaOverARedrawnCell) {
+    Put_Sprite(3, 16, 16, 9, 0);
+    Draw_Sprites();
+    // The background pass of the next frame repaints the cell under the sprite...
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) Set_Pixel(Pant[0], 16 + x, 16 + y, RGB(1, 2, 3));
+    Put_Sprite(3, 100, 100, 9, 0);
+    Draw_Sprites();
+    // ...and the restore then puts last frame's saved background back over it.
+    EXPECT_TRUE(Is_Background(16, 16));
+}
+
 TEST_F(Sprite_Test, OverlappingSpritesRestoreToTheTrueBackground) {
     // All saves happen before any drawing, so sprite 1's saved area holds no part of sprite 0.
     Put_Sprite(0, 20, 20, 1, 0);
