@@ -79,8 +79,9 @@ private slots:
         // The chosen drive holds the program's folder.
         const QString drive = Dialog->Unidades->currentData().toString();
         QVERIFY(Dialog->Folder() == drive || Dialog->Folder().startsWith(drive.endsWith('/') ? drive : drive + '/'));
-        if (QFileInfo::exists(QStringLiteral(VELNOR_DEMO_ROM)))
-            QVERIFY(Texts(Dialog->Archivos).contains(QStringLiteral("velnor-demo.nes")));
+        // The demo cartridge is built beside the programs: a new user sees it first.
+        QCOMPARE(QFileInfo(QStringLiteral(VELNOR_DEMO_ROM)).absolutePath(), Dialog->Folder());
+        QVERIFY(Texts(Dialog->Archivos).contains(QStringLiteral("velnor-demo.nes")));
     }
 
     void Lists_Folders_And_Nes_Files_In_Any_Case() {
