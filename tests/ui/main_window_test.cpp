@@ -115,6 +115,7 @@ private slots:
 
     void View_And_Help_Menus() {
         Compare_Menu(Window->menu_Visualizar, {{"Options", true, false, false},
+                                               {"Patterns", true, false, false},
                                                {nullptr, true, false, false},
                                                {"Velnor Home Page", false, false, false},
                                                {"Velnor Team Home Page", false, false, false}});
