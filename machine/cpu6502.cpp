@@ -37,6 +37,10 @@ constexpr int Longest_Instruction = 7 + 513;
 // Budgets above this run as this, so Cycle_Count never leaves 16 bits.
 constexpr int Largest_Budget = 32767 - Longest_Instruction;
 
+// The two dispatch steps must be folded into the run loop; left to itself the
+// compiler calls them as functions, which costs a third of the speed.
+#define VELNOR_HOT [[gnu::always_inline]] inline
+
 // ---- Small pieces -------------------------------------------------------------
 
 inline Flag As_Flag(bool set) { return set ? -1 : 0; }
@@ -68,10 +72,14 @@ inline int Read_Operand() {
     return Operand_Value;
 }
 
-std::string Upper_Hex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
+// Fatal conditions: message, then the end of the program. Kept out of the loop.
+[[gnu::cold, gnu::noinline]] void Stop(const char* text, const char* title = "") { Fatal_Message(text, title); }
+
+[[gnu::cold, gnu::noinline]] void Undefined_Opcode() {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(Cur_Opcode));
+    Fatal_Message(std::string("Oh my god ! O opcode: ") + hex +
+                  " was not yet emulated and doen't work with this version of Velnor 32 ...");
 }
 
 // Shared by BRK and the NMI; `brk` decides Flag_B, which travels in bit 4.
@@ -89,7 +97,7 @@ void Interrupt_Sequence(Flag brk, int vector) {
 // Reg_PC points at the first operand byte. Returns false when the program was
 // told to end (an undefined opcode).
 
-inline bool Address_Step(Cell mode) {
+VELNOR_HOT bool Address_Step(Cell mode) {
     const int pc = Reg_PC;
     switch (mode) {
     case Mode_Absolute_X:
@@ -147,8 +155,7 @@ inline bool Address_Step(Cell mode) {
         return true;
     }
     default:
-        Fatal_Message("Oh my god ! O opcode: " + Upper_Hex(Cur_Opcode) +
-                      " was not yet emulated and doen't work with this version of Velnor 32 ...");
+        Undefined_Opcode();
         return false;
     }
 }
@@ -187,7 +194,7 @@ inline int Signed_Byte(int v) { return (v & 0x80) ? v - 256 : v; }
 // Binary only: decimal mode ends the program before the operand is read.
 inline bool Adc() {
     if (Flag_D) {
-        Fatal_Message("ADC in decimal mode not implemented yet");
+        Stop("ADC in decimal mode not implemented yet");
         return false;
     }
     const int m = Read_Operand();
@@ -202,7 +209,7 @@ inline bool Adc() {
 
 inline bool Sbc() {
     if (Flag_D) {
-        Fatal_Message("SBC em modo decimal não implementado (ainda)");
+        Stop("SBC em modo decimal não implementado (ainda)");
         return false;
     }
     const int m = Read_Operand();
@@ -329,7 +336,7 @@ inline void Brk() { Interrupt_Sequence(-1, Brk_Vector); }
 // Reads the operand and writes the same value back; nothing else changes.
 inline bool Tsb() {
     if (Flag_D) {
-        Fatal_Message("TSB Opcode, not fully implemented", "Sorry !");
+        Stop("TSB Opcode, not fully implemented", "Sorry !");
         return false;
     }
     Read_Operand();
@@ -340,7 +347,7 @@ inline bool Tsb() {
 // ---- Operation dispatch ---------------------------------------------------------
 // Returns false when the program was told to end.
 
-inline bool Operate(int opcode) {
+VELNOR_HOT bool Operate(int opcode) {
     switch (opcode) {
     case 0xA9: case 0xA5: case 0xB5: case 0xAD: case 0xBD: case 0xB9: case 0xA1: case 0xB1: Load(Reg_A); break;
     case 0xA2: case 0xA6: case 0xB6: case 0xAE: case 0xBE: Load(Reg_X); break;
@@ -414,7 +421,7 @@ inline bool Operate(int opcode) {
 
 // One instruction: fetch, charge, address, operate. False when the program was
 // told to end, so that nothing further is touched if End_Program returns.
-inline bool Execute_Instruction() {
+VELNOR_HOT bool Execute_Instruction() {
     const int pc = Reg_PC & 0xFFFF;
     Cur_Opcode = Cpu_Memory[pc];
     Reg_PC = (pc + 1) & 0xFFFF;
