@@ -7,7 +7,9 @@
 //
 // The ROM browser examines each clicked file with Read_Data = 0 (silent); the
 // open-ROM flow loads the chosen one with Read_Data = -1, which also reports a
-// file that cannot be read.
+// file that cannot be read. A file that reads but is no iNES image (a wrong
+// magic, or shorter than the header, whose missing bytes read as 0) is never
+// reported here: the caller decides what to say.
 #include "cartridge/rom_loader.h"
 
 #include <algorithm>

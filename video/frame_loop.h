@@ -11,3 +11,6 @@ void Frame_Loop();
 extern int64_t Slices_Run;
 // Frames drawn since program start, across all runs.
 extern int64_t Frames_Drawn;
+// CPU cycles spent since program start, across all runs: each Run_Cpu call
+// adds its budget minus its result, so counting costs nothing per instruction.
+extern int64_t Cpu_Cycles_Run;

@@ -3,6 +3,7 @@
 #include "video/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -13,10 +14,16 @@ struct And_Op { static Rgb Apply(Rgb d, Rgb s) { return d & s; } };
 template <typename Op>
 void Blit_Rows(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
     for (int y = 0; y < h; ++y) {
-        Rgb* d = dst.Row(dy + y) + dx;
-        const Rgb* s = src.Row(sy + y) + sx;
+        Rgb* __restrict d = dst.Row(dy + y) + dx;
+        const Rgb* __restrict s = src.Row(sy + y) + sx;
         for (int x = 0; x < w; ++x) d[x] = Op::Apply(d[x], s[x]);
     }
+}
+
+// A plain copy is a row-by-row memory move.
+template <>
+void Blit_Rows<Copy_Op>(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
+    for (int y = 0; y < h; ++y) std::copy_n(src.Row(sy + y) + sx, w, dst.Row(dy + y) + dx);
 }
 
 // Shrinks a copy of w x h from (sx, sy) to (dx, dy) so that it lies inside both
@@ -64,24 +71,34 @@ void Bit_Blt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int
 }
 
 void Stretch_Blt(Surface& dst, int dx, int dy, int W, int H, const Surface& src, int sx, int sy, int w, int h) {
-    // Only the doubling case occurs; each source pixel becomes a 2x2 block.
+    // Only the doubling case occurs (W = 2w, H = 2h); each source pixel becomes
+    // a 2x2 block. The destination range is clipped once against both surfaces,
+    // so the pixel loop has no bounds tests.
     (void)W;
     (void)H;
-    for (int y = 0; y < h; ++y) {
-        int ty = dy + 2 * y, syy = sy + y;
-        if (syy < 0 || syy >= src.Height) continue;
-        const Rgb* s = src.Row(syy);
-        for (int k = 0; k < 2; ++k) {
-            int row = ty + k;
-            if (row < 0 || row >= dst.Height) continue;
-            Rgb* d = dst.Row(row);
-            for (int x = 0; x < w; ++x) {
-                int sxx = sx + x;
-                if (sxx < 0 || sxx >= src.Width) continue;
-                int tx = dx + 2 * x;
-                if (tx >= 0 && tx < dst.Width) d[tx] = s[sxx];
-                if (tx + 1 >= 0 && tx + 1 < dst.Width) d[tx + 1] = s[sxx];
-            }
+    // Destination offsets (from dx, dy) whose source pixel lies inside src.
+    int c0 = 2 * std::max(0, -sx), c1 = 2 * std::min(w, src.Width - sx);
+    int r0 = 2 * std::max(0, -sy), r1 = 2 * std::min(h, src.Height - sy);
+    c0 = std::max(c0, -dx);
+    r0 = std::max(r0, -dy);
+    c1 = std::min(c1, dst.Width - dx);
+    r1 = std::min(r1, dst.Height - dy);
+    if (c0 >= c1 || r0 >= r1) return;
+    for (int r = r0; r < r1; ++r) {
+        Rgb* d = dst.Row(dy + r) + dx;
+        if (r > r0 && (r & 1)) {
+            // Second row of a pair: the same as the row just written.
+            std::copy(d - dst.Stride + c0, d - dst.Stride + c1, d + c0);
+            continue;
         }
+        const Rgb* s = src.Row(sy + (r >> 1)) + sx;
+        int c = c0;
+        if (c & 1) { d[c] = s[c >> 1]; ++c; }
+        // Whole pairs: one 64-bit store of the pixel twice.
+        for (; c + 1 < c1; c += 2) {
+            const uint64_t pair = uint64_t(s[c >> 1]) * 0x100000001ull;
+            std::memcpy(d + c, &pair, sizeof pair);
+        }
+        if (c < c1) d[c] = s[c >> 1];
     }
 }

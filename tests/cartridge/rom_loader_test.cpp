@@ -2,6 +2,8 @@
 // which fields an invalid header leaves alone, and the read failures.
 #include "cartridge/rom_loader.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/cartridge/rom_files.h"
@@ -234,6 +236,20 @@ TEST_F(Rom_Loader_Test, PathsThatAreNoFile) {
         EXPECT_EQ(Load_Rom_File(-1), 0);
         Expect_Fault_Message();
     }
+}
+
+TEST_F(Rom_Loader_Test, UnreadableFileIsAReadFault) {
+    const std::string path = Folder.Write("LOCKED.NES", Make_Rom(1, 1));
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "permissions do not bind this user";
+    Rom_Info.Directory = Folder.Path() + "/";
+    Rom_Info.File_Name = "LOCKED.NES";
+    EXPECT_EQ(Load_Rom_File(0), 0);
+    EXPECT_TRUE(Fake.Messages.empty());
+    EXPECT_EQ(Load_Rom_File(-1), 0);
+    Expect_Fault_Message();
+    EXPECT_EQ(Rom_Info.Valid, 0);
+    EXPECT_EQ(Rom_Info.Data_Size, 0);
 }
 
 TEST_F(Rom_Loader_Test, FileLargerThanAnyImageIsRefused) {

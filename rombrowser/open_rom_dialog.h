@@ -1,0 +1,53 @@
+// OpenROM: the ROM browser. A drive list, a folder list and the folder's .nes
+// files; every click on a file records it in Rom_Info and reads its header.
+// Open and Cancel hide the dialog and leave "SI" or "NO" in Tag; the close box
+// discards it (Discarded set, Tag empty) and the owner creates a new one.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QString>
+
+class OpenROM : public QDialog {
+    Q_OBJECT
+public:
+    explicit OpenROM(QWidget* parent = nullptr);
+
+    QString Tag;
+    bool Discarded = false;
+
+    QComboBox* Unidades = nullptr;     // drive list: the file-system roots
+    QListWidget* Directorios = nullptr;  // folder list: its path, ".." and the subfolders
+    QComboBox* Combo1 = nullptr;       // file pattern, disabled
+    QListWidget* Archivos = nullptr;   // the folder's *.nes files
+    QLabel* Label[2] = {nullptr, nullptr};
+    QLineEdit* Info_Directorio = nullptr;
+    QLineEdit* Info_Archivo = nullptr;
+    QPushButton* Boton_Abrir = nullptr;
+    QPushButton* Boton_Cancel = nullptr;
+
+    // Folder the folder list shows (absolute, without a trailing separator
+    // except for the root).
+    QString Folder() const { return Current_Folder; }
+    void Set_Folder(const QString& folder);
+
+public slots:
+    void Examine_Selected_File();
+    void Boton_Abrir_Click();
+    void Boton_Cancel_Click();
+    void reject() override;  // Escape works as Cancel
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Unidades_Change(int index);
+    void Directorios_DblClick(QListWidgetItem* item);
+    void Fill_Files();
+
+    QString Current_Folder;
+};

@@ -1,0 +1,320 @@
+// velnor-run: runs a cartridge headless through the real frame loop, with a
+// window-services implementation that has no window, and optionally writes
+// the last picture as a PNG, an instruction trace and run statistics.
+//
+//   velnor-run [--frames N] [--skip N] [--video 2x-dirty|2x|1x|direct]
+//              [--png FILE] [--trace FILE] [--pc HEX]
+//              [--hold BUTTONS@FROM-TO]... [--stats] ROM
+//
+// Exit status: 0 success; 2 bad arguments (usage is printed), or the cartridge
+// could not be loaded or mounted; 3 the interpreter ended the program (its
+// message is printed first); 1 an output file could not be written.
+// Every message box goes to stderr as "TITLE: TEXT".
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cartridge/open_rom.h"
+#include "machine/cpu6502.h"
+#include "machine/machine_state.h"
+#include "machine/services.h"
+#include "tools/png_writer.h"
+#include "video/frame_loop.h"
+#include "video/screens.h"
+
+namespace {
+
+constexpr int Slices_Per_Frame = 32;
+
+const char* const Usage =
+    "usage: velnor-run [--frames N] [--skip N] [--video 2x-dirty|2x|1x|direct]\n"
+    "                  [--png FILE] [--trace FILE] [--pc HEX]\n"
+    "                  [--hold BUTTONS@FROM-TO]... [--stats] ROM\n"
+    "  BUTTONS: A,B,Select,Start,Up,Down,Left,Right (comma-separated);\n"
+    "  FROM-TO: frames, inclusive, counted from 0 (frame k = slices 32k..32k+31)\n";
+
+struct Hold {
+    uint8_t Buttons = 0;
+    int64_t From = 0, To = 0;
+};
+
+struct Options {
+    int64_t Frames = 60;
+    int Skip = 1;
+    std::string Video = "2x-dirty";
+    std::string Png, Trace_File, Rom;
+    bool Set_Pc = false;
+    int32_t Pc = 0;
+    std::vector<Hold> Holds;
+    bool Stats = false;
+};
+
+// ---- Trace ------------------------------------------------------------------------
+FILE* Trace_Out = nullptr;
+int64_t Instructions = 0;
+
+void Flush_Outputs() {
+    if (Trace_Out) std::fflush(Trace_Out);
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+// One line per instruction, before it runs: its disassembly padded to 32
+// columns, then the registers. The look-ahead must not disturb the machine,
+// so the cells the disassembler writes are put back.
+void Trace_Instruction() {
+    const int32_t pc = Reg_PC;
+    const Cell opcode = Cur_Opcode;
+    const int32_t address = Effective_Addr;
+    std::string line = Disassemble_Next();
+    Reg_PC = pc;
+    Cur_Opcode = opcode;
+    Effective_Addr = address;
+    ++Instructions;
+    if (line.size() < 32) line.resize(32, ' ');
+    char regs[48];
+    std::snprintf(regs, sizeof regs, "A:%02X X:%02X Y:%02X P:%02X SP:%02X\n", Reg_A & 0xFF, Reg_X & 0xFF,
+                  Reg_Y & 0xFF, Compose_Status() & 0xFF, Reg_S & 0xFF);
+    line += regs;
+    std::fwrite(line.data(), 1, line.size(), Trace_Out);
+}
+
+// --stats without --trace: an exact instruction count needs a call per
+// instruction, so this hook is installed only when statistics are asked for.
+void Count_Instruction() { ++Instructions; }
+
+// ---- Window services without a window ----------------------------------------------
+class Headless_Services : public Window_Services {
+public:
+    int Messages = 0;
+    bool Counting = false;     // the measured run is under way
+    int64_t First_Slice = 0;   // Slices_Run when it began
+    int64_t Stop_After = 0;    // slices
+    const std::vector<Hold>* Holds = nullptr;
+
+    void Message_Box(const std::string& text, const std::string& title, Msg_Icon) override {
+        std::fprintf(stderr, "%s: %s\n", title.empty() ? Application_Title : title.c_str(), text.c_str());
+        ++Messages;
+    }
+
+    // Cheap on purpose: it runs after every slice.
+    void Yield() override {
+        if (!Counting) return;
+        const int64_t done = Slices_Run - First_Slice;
+        if (done >= Stop_After) Emu_Flags.Pause_Flag = -1;
+        if (!Holds->empty()) Apply_Holds(done / Slices_Per_Frame);
+    }
+
+    // The frame the next slice belongs to decides which buttons are held.
+    void Apply_Holds(int64_t frame) {
+        uint8_t state = 0;
+        for (const Hold& h : *Holds)
+            if (frame >= h.From && frame <= h.To) state |= h.Buttons;
+        Joypad_State = state;
+    }
+
+    [[noreturn]] void End_Program() override {
+        Flush_Outputs();
+        std::exit(3);
+    }
+
+    void Set_Menu_Enabled(Menu_Id, bool) override {}
+    void Set_Menu_Checked(Menu_Id, bool) override {}
+    void Set_Status_Text(int, const std::string&) override {}
+    void Show_Debugger(bool) override {}
+    void Set_Debugger_Text(const std::string&, const std::string&) override {}
+    void Set_Window_Geometry(int, int, int, int) override {}
+    void Screen_Size(int& width, int& height) override {
+        width = 1024 * 15;
+        height = 768 * 15;
+    }
+    void Screens_Changed() override {}
+    void Screen_Updated() override {}
+};
+
+// ---- Arguments ----------------------------------------------------------------------
+[[noreturn]] void Usage_Error(const std::string& why) {
+    std::fprintf(stderr, "velnor-run: %s\n%s", why.c_str(), Usage);
+    std::exit(2);
+}
+
+bool Parse_Int(const std::string& text, int64_t low, int64_t high, int base, int64_t& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, base);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+int Button_Bit(const std::string& name) {
+    static const char* const names[8] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
+    for (int bit = 0; bit < 8; ++bit)
+        if (name == names[bit]) return bit;
+    return -1;
+}
+
+Hold Parse_Hold(const std::string& text) {
+    const size_t at = text.find('@');
+    const size_t dash = text.find('-', at == std::string::npos ? 0 : at);
+    if (at == std::string::npos || dash == std::string::npos) Usage_Error("bad --hold: " + text);
+    Hold hold;
+    std::string buttons = text.substr(0, at);
+    size_t start = 0;
+    while (true) {
+        const size_t comma = buttons.find(',', start);
+        const int bit = Button_Bit(buttons.substr(start, comma - start));
+        if (bit < 0) Usage_Error("bad button in --hold: " + text);
+        hold.Buttons |= uint8_t(1 << bit);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (!Parse_Int(text.substr(at + 1, dash - at - 1), 0, INT64_MAX / 64, 10, hold.From) ||
+        !Parse_Int(text.substr(dash + 1), 0, INT64_MAX / 64, 10, hold.To))
+        Usage_Error("bad frame range in --hold: " + text);
+    return hold;
+}
+
+Options Parse_Arguments(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage_Error(arg + " needs a value");
+            return argv[++i];
+        };
+        int64_t n = 0;
+        if (arg == "--frames") {
+            if (!Parse_Int(value(), 0, INT64_MAX / 64, 10, n)) Usage_Error("bad --frames");
+            o.Frames = n;
+        } else if (arg == "--skip") {
+            if (!Parse_Int(value(), -32768, 32767, 10, n)) Usage_Error("bad --skip");
+            o.Skip = int(n);
+        } else if (arg == "--video") {
+            o.Video = value();
+            if (o.Video != "2x-dirty" && o.Video != "2x" && o.Video != "1x" && o.Video != "direct")
+                Usage_Error("bad --video: " + o.Video);
+        } else if (arg == "--png") {
+            o.Png = value();
+        } else if (arg == "--trace") {
+            o.Trace_File = value();
+        } else if (arg == "--pc") {
+            std::string hex = value();
+            if (hex.rfind("0x", 0) == 0 || hex.rfind("0X", 0) == 0) hex = hex.substr(2);
+            else if (hex.rfind("$", 0) == 0) hex = hex.substr(1);
+            if (!Parse_Int(hex, 0, 0xFFFF, 16, n)) Usage_Error("bad --pc");
+            o.Set_Pc = true;
+            o.Pc = int32_t(n);
+        } else if (arg == "--hold") {
+            o.Holds.push_back(Parse_Hold(value()));
+        } else if (arg == "--stats") {
+            o.Stats = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(Usage, stdout);
+            std::exit(0);
+        } else if (!arg.empty() && arg[0] == '-') {
+            Usage_Error("unknown option " + arg);
+        } else if (o.Rom.empty()) {
+            o.Rom = arg;
+        } else {
+            Usage_Error("only one ROM can be run");
+        }
+    }
+    if (o.Rom.empty()) Usage_Error("no ROM given");
+    return o;
+}
+
+// The video flags as the Video menu would leave them.
+void Apply_Video_Mode(const std::string& mode) {
+    if (mode == "2x") {
+        Emu_Flags.Dirty_Rect = 0;
+    } else if (mode == "1x") {
+        Emu_Flags.Mode_2X = 0;
+    } else if (mode == "direct") {
+        Emu_Flags.Double_Buffer = 0;
+        Emu_Flags.Mode_2X = 0;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = Parse_Arguments(argc, argv);
+    Headless_Services services;
+    services.Holds = &options.Holds;
+    Services = &services;
+
+    // Start-up as the main window's load does it.
+    Reset_Machine_State();
+    Reset_Video_State();
+    Set_Emu_Flags_Defaults();
+    Fill_Opcode_Table();
+    Emu_Flags.Frame_Skip = Cell(options.Skip);
+    Apply_Video_Mode(options.Video);
+
+    const size_t slash = options.Rom.find_last_of('/');
+    Rom_Info.Directory = slash == std::string::npos ? "" : options.Rom.substr(0, slash + 1);
+    Rom_Info.File_Name = slash == std::string::npos ? options.Rom : options.Rom.substr(slash + 1);
+    const int messages_before = services.Messages;
+    Open_Rom();
+    if (!Emu_Flags.Rom_Loaded || services.Messages != messages_before) return 2;
+    if (options.Set_Pc) Reg_PC = options.Pc;
+
+    if (!options.Trace_File.empty()) {
+        Trace_Out = std::fopen(options.Trace_File.c_str(), "w");
+        if (!Trace_Out) {
+            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
+            return 1;
+        }
+        static char buffer[1 << 20];
+        std::setvbuf(Trace_Out, buffer, _IOFBF, sizeof buffer);
+        Cpu_Trace_Hook = Trace_Instruction;
+    } else if (options.Stats) {
+        Cpu_Trace_Hook = Count_Instruction;
+    }
+
+    const int64_t drawn_before = Frames_Drawn;
+    const int64_t cycles_before = Cpu_Cycles_Run;
+    const auto started = std::chrono::steady_clock::now();
+    if (options.Frames > 0) {
+        services.First_Slice = Slices_Run;
+        services.Stop_After = options.Frames * Slices_Per_Frame;
+        services.Counting = true;
+        if (!options.Holds.empty()) services.Apply_Holds(0);
+        Frame_Loop();
+        services.Counting = false;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    Cpu_Trace_Hook = nullptr;
+    if (Trace_Out && std::fclose(Trace_Out) != 0) {
+        Trace_Out = nullptr;
+        std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
+        return 1;
+    }
+    Trace_Out = nullptr;
+
+    if (!options.Png.empty()) {
+        const Surface& shown = Emu_Flags.Double_Buffer ? Pant[1] : Pant[0];
+        if (!Write_Png(options.Png, shown.Width, shown.Height, shown.Pixels.data(), shown.Stride)) {
+            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Png.c_str());
+            return 1;
+        }
+    }
+
+    if (options.Stats) {
+        const int64_t frames = (Slices_Run - services.First_Slice) / Slices_Per_Frame;
+        std::printf("frames: %" PRId64 "\n", options.Frames > 0 ? frames : int64_t{0});
+        std::printf("drawn_frames: %" PRId64 "\n", Frames_Drawn - drawn_before);
+        std::printf("instructions: %" PRId64 "\n", Instructions);
+        std::printf("cpu_cycles: %" PRId64 "\n", Cpu_Cycles_Run - cycles_before);
+        std::printf("seconds: %.6f\n", seconds);
+        std::printf("frames_per_second: %.1f\n", seconds > 0 ? double(options.Frames > 0 ? frames : 0) / seconds : 0.0);
+    }
+    return 0;
+}

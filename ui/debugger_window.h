@@ -1,0 +1,43 @@
+// Debugger: the register box, the seven-line disassembly box with two red marks
+// around its fourth line, and the Step / Run / BreakPt / Close buttons. The
+// buttons only write Emu_Flags.Debug_Command; the frame loop does the stepping
+// and fills the boxes through the window services.
+#pragma once
+
+#include <string>
+
+#include <QWidget>
+
+class QFrame;
+class QPlainTextEdit;
+class QPushButton;
+
+class Debugger : public QWidget {
+    Q_OBJECT
+public:
+    // owner: the main window, whose left edge the debugger is placed against.
+    explicit Debugger(QWidget* owner = nullptr);
+
+    // Emulation > Debugger: switches debugger mode on or off.
+    void Switch_Mode();
+    // The frame loop's show and hide. Showing a window that is not loaded
+    // (never shown, or closed with its close box) places it first.
+    void Show_Window(bool visible);
+    // Disa gets seven lines, Registros three; both break lines at CR LF.
+    void Set_Texts(const std::string& disa, const std::string& registros);
+
+    QPlainTextEdit* Registros;
+    QPlainTextEdit* Disa;
+    QFrame* Picture1[2];      // 1 above, 0 below the fourth line of Disa
+    QPushButton* Boton_Paso[4];
+    bool Loaded = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Place_Window();
+    void Place_Marks();
+    QWidget* Owner;
+};

@@ -1,0 +1,90 @@
+// Emu: the one main window. It owns the screen view, the status bar and the
+// menus, receives every key before its controls (key preview), and runs the
+// frame loop inside the Start, Pause, Reset and Open commands. The window
+// services it implements (Qt_Services) are what the core sees of it.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+
+#include "machine/services.h"
+#include "ui/qt_services.h"
+
+class Screen_View;
+class OpenROM;
+class Keys;
+
+class Emu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Emu(QWidget* parent = nullptr);
+    ~Emu() override;
+
+    // The QAction behind a menu item the core changes.
+    QAction* Menu_Action(Menu_Id item) const;
+
+    // Moves the window's frame to (left, top) and fixes its outer size, all in
+    // pixels. When the menu and status bars leave too little room for the
+    // screen surfaces, the window grows just enough and stays centred.
+    void Place_Window(int left, int top, int width, int height);
+
+    Qt_Services Services_Qt;
+
+    // Menus and items, in display order.
+    QMenu* Menu_File = nullptr;
+    QAction* Menu_File_Open = nullptr;
+    QAction* mnu_rom_info = nullptr;
+    QAction* menuEnviar = nullptr;
+    QAction* Menu_File_Exit = nullptr;
+    QMenu* Menu_Emu = nullptr;
+    QAction* Menu_Emu_Start = nullptr;
+    QAction* Menu_Emu_Pause = nullptr;
+    QAction* Menu_Emu_Reset = nullptr;
+    QAction* Menu_Emu_Debugg = nullptr;
+    QMenu* Menu_Video = nullptr;
+    QAction* Menu_Video_DobleBuff = nullptr;
+    QAction* Menu_Video_Mask = nullptr;
+    QAction* Menu_Video_Modo2X = nullptr;
+    QAction* Menu_Video_Dirty = nullptr;
+    QAction* Menu_Emu_Limit_Speed = nullptr;
+    QMenu* menu_Visualizar = nullptr;
+    QAction* menu_Visualizar_Options = nullptr;
+    QAction* menu_Velnor_Home_Page = nullptr;
+    QAction* menu_Dornak_Home_Page = nullptr;
+    QMenu* Menu_Help = nullptr;
+    QAction* Menu_Help_Keys = nullptr;
+    QAction* Menu_Help_About = nullptr;
+
+    QLabel* StatusBar1_Panel[3] = {nullptr, nullptr, nullptr};
+    Screen_View* Screen = nullptr;
+
+    // The ROM browser; recreated after its close box discarded it.
+    OpenROM* OpenROM_Form = nullptr;
+    Keys* Keys_Form = nullptr;
+
+public slots:
+    void Menu_File_Open_Click();
+    void mnu_rom_info_Click();
+    void Menu_File_Exit_Click();
+    void Menu_Emu_Start_Click();
+    void Menu_Emu_Pause_Click();
+    void Menu_Emu_Reset_Click();
+    void Menu_Emu_Debugg_Click();
+    void menu_Visualizar_Options_Click();
+    void Menu_Help_Keys_Click();
+    void Menu_Help_About_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build_Menus();
+    void Build_Status_Bar();
+    void Form_Load();
+};
+
+// The one main window, while it exists.
+extern Emu* Main_Window;
