@@ -1,7 +1,5 @@
-// NES_Hardware: the CPU bus. Each operation is one ordered chain of address
-// ranges, read top to bottom like the memory map. Only the interpreter calls
-// Bus_Read / Bus_Write; reset, NMI, DMA, mounting and the debugger go straight
-// to Cpu_Memory.
+// NES_Hardware: the I/O registers behind the CPU bus (the address chain itself
+// is inline in nes_hardware.h): PPU registers, sprite DMA and the joypad port.
 //
 // Deliberate differences from the real PPU, kept as this emulator's behaviour:
 // no write toggle on 0x2006 (each write shifts the low byte up), a read-skip
@@ -18,11 +16,14 @@ void Oam_Step() {
 }
 
 void Vram_Step() {
-    Vram_Addr += (Ppu_Ctrl & 0x04) ? 32 : 1;
+    Vram_Addr += (Ppu_Ctrl & 0x04) ? 32 : 1;  // bit 2: step down a name table column
     if (Vram_Addr > 0x7FFF) Vram_Addr -= 0x8000;  // wraps at 0x8000, once
 }
 
-// Copies one page straight from the cells (no mirroring, no decoding).
+}  // namespace
+
+// Copies one page straight from the cells (no mirroring, no decoding) and
+// charges its cycles to the running Run_Cpu call.
 void Sprite_Dma(Cell page) {
     const int base = (page & 0xFF) * 256;
     for (int i = 0; i < 256; ++i) Sprite_Memory[i] = Cpu_Memory[base + i];
@@ -75,36 +76,13 @@ Cell Ppu_Register_Read(int32_t address) {
     }
 }
 
+// Any write strobes, whatever the value: the next read reports button A.
+void Joypad_Strobe() { Joypad_Shift = 1; }
+
+// Buttons are sampled at each read; after the eighth read only 0x40 comes back.
 Cell Joypad_Read() {
     const Cell result = ((Joypad_Shift & 0xFF) & Joypad_State) ? 0x41 : 0x40;
     Joypad_Shift *= 2;
     if (Joypad_Shift > 0x200) Joypad_Shift = 0x200;
     return result;
-}
-
-}  // namespace
-
-void Bus_Write(int32_t address, Cell value) {
-    if (address < 0) return;
-    if (address <= 0x1FFF) {
-        Cpu_Memory[address & 0x7FF] = value;  // 2 KiB RAM, mirrored four times
-    } else if (address <= 0x3FFF) {
-        Ppu_Register_Write(address, value);  // eight registers, mirrored every 8 bytes
-    } else if (address == 0x4014) {
-        Sprite_Dma(value);
-    } else if (address == 0x4016) {
-        Joypad_Shift = 1;  // strobe, whatever the value
-    }
-    // sound registers, 0x4017, cartridge space and ROM: ignored
-}
-
-Cell Bus_Read(int32_t address) {
-    if (address < 0) return 0;
-    if (address <= 0x1FFF) return Cpu_Memory[address & 0x7FF];
-    if (address <= 0x3FFF) return Ppu_Register_Read(address);
-    if (address <= 0x4015) return 0;
-    if (address == 0x4016) return Joypad_Read();
-    if (address <= 0x4FFF) return 0;
-    if (address <= 0xFFFF) return Cpu_Memory[address];  // never-written cells below 0x8000, PRG ROM above
-    return 0;
 }

@@ -23,8 +23,8 @@
 #include "settings/options_dialog.h"
 #include "ui/about_box.h"
 #include "ui/debugger_window.h"
-#include "ui/keyboard.h"
 #include "ui/form_units.h"
+#include "ui/keyboard.h"
 #include "ui/keys_dialog.h"
 #include "ui/patterns_view.h"
 #include "ui/screen_view.h"
@@ -66,6 +66,10 @@ Emu::Emu(QWidget* parent) : QMainWindow(parent), Services_Qt(this) {
 
     // Designed place and size, until the first Video_Setup sizes and centres it.
     Services_Qt.Set_Window_Geometry(4350, 2415, 3915, 3645);
+
+    // Key preview: the window's own QWindow sees every key before any control.
+    create();
+    windowHandle()->installEventFilter(this);
 
     Form_Load();
 }
@@ -164,10 +168,6 @@ void Emu::Form_Load() {
     Services->Set_Menu_Enabled(::Menu_Emu_Pause, false);
     Services->Set_Menu_Enabled(::Menu_Emu_Reset, false);
     Fill_Opcode_Table();
-
-    // Key preview: the window's own QWindow sees every key before any control.
-    create();
-    windowHandle()->installEventFilter(this);
 }
 
 QAction* Emu::Menu_Action(Menu_Id item) const {
@@ -188,8 +188,10 @@ void Emu::Place_Window(int left, int top, int width, int height) {
     const QSize frame = frameGeometry().size() - geometry().size();
     QSize client(width - frame.width(), height - frame.height());
     const QSize screen = Screen->Needed_Size();
-    const int bars = menuBar()->heightForWidth(std::max(client.width(), screen.width())) +
-                     statusBar()->sizeHint().height();
+    // A narrow menu bar wraps onto a second row.
+    const int menu = std::max(menuBar()->heightForWidth(std::max(client.width(), screen.width())),
+                              menuBar()->sizeHint().height());
+    const int bars = menu + statusBar()->sizeHint().height();
     const QSize needed(screen.width(), screen.height() + std::max(bars, 0));
     const QSize grown = client.expandedTo(needed);
     left -= (grown.width() - client.width()) / 2;

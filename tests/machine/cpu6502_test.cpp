@@ -295,6 +295,19 @@ TEST_F(Cpu_Test, Sta83StoresAtTheLeftOverEffectiveAddress) {
     EXPECT_EQ(Operand_Value, 5);
 }
 
+TEST_F(Cpu_Test, Sta83WithinOneCallUsesTheAddressOfThePreviousInstruction) {
+    Program(0x8000, {0xA9, 0x66, 0xA6, 0x40, 0x83, 0x00});  // LDA #$66 ; LDX $40 ; STA (relative)
+    Cpu_Memory[0x40] = 0x77;
+    EXPECT_EQ(Run_Cpu(7), 7 - (3 + 3 + 4));
+    EXPECT_EQ(Reg_X, 0x77);
+    EXPECT_EQ(Cpu_Memory[0x40], 0x66);  // A went where LDX read from
+    Program(0x8000, {0xA9, 0x66, 0xA6, 0x40, 0xA9, 0x11, 0x83, 0x00});  // ... LDA #$11 ; STA (relative)
+    EXPECT_EQ(Run_Cpu(9), 9 - (3 + 3 + 3 + 4));
+    // the immediate LDA left Effective_Addr at its own operand cell, 0x8005 (ROM: ignored)
+    EXPECT_EQ(Effective_Addr, 0x8005);
+    EXPECT_EQ(Cpu_Memory[0x8005], 0x11);
+}
+
 TEST_F(Cpu_Test, TsbReadsAndWritesBackTheSameValue) {
     Program(0x8000, {0x04, 0x10, 0x0C, 0x07, 0x20});  // TSB $10 ; TSB $2007
     Cpu_Memory[0x10] = 0x5A;
