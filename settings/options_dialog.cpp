@@ -64,7 +64,7 @@ Options::Options(QWidget* owner)
     Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     InstantRedraw =
         new QCheckBox("Enable instant redraw (recomended only for Fast CPU's, like P2-450 +)", general);
-    // The caption is wider than its designed place; it keeps the place's left
+    // The caption is wider than its place on the form; it keeps the left
     // and top and takes the width it needs.
     Place(InstantRedraw, page_origin, 120, 1320, 2895, 375);
     InstantRedraw->resize(std::max(InstantRedraw->width(), InstantRedraw->sizeHint().width()),
