@@ -5,12 +5,19 @@
 
 #include "settings/ini_file.h"
 #include "ui/main_window.h"
+#include "ui/splash_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velnor32")));  // installed with the program
     Settings_Folder = QCoreApplication::applicationDirPath().toStdString();
+    // The splash runs its whole progress animation, then the main window loads
+    // behind it and takes its place.
+    auto* splash = new Loadprg;
+    splash->Form_Load();
+    splash->repaint();
     Emu* window = new Emu;
+    delete splash;
     window->show();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
@@ -19,9 +20,13 @@
 #include "rombrowser/open_rom_dialog.h"
 #include "rombrowser/rom_info_window.h"
 #include "settings/ini_file.h"
+#include "settings/options_dialog.h"
+#include "ui/about_box.h"
+#include "ui/debugger_window.h"
 #include "ui/form_units.h"
 #include "ui/keyboard.h"
 #include "ui/keys_dialog.h"
+#include "ui/patterns_view.h"
 #include "ui/screen_view.h"
 #include "video/frame_loop.h"
 #include "video/presentation.h"
@@ -34,6 +39,12 @@ namespace {
 const char* const Start_Refused_Text =
     "Some errors were found for this action, please try again, if the error/Bug, persist then "
     "email us at : " VELNOR_BUG_REPORT_ADDRESS "!!!";
+
+// Windows opened from the menus and kept between showings; children of the
+// main window, so they go with it.
+QPointer<Debugger> Debugger_Form;
+QPointer<Options> Options_Form;
+QPointer<Patterns_View> Patterns_Form;
 
 }  // namespace
 
@@ -112,6 +123,12 @@ void Emu::Build_Menus() {
 
     menu_Visualizar = menuBar()->addMenu(QStringLiteral("View"));
     menu_Visualizar_Options = item(menu_Visualizar, QStringLiteral("Options"), &Emu::menu_Visualizar_Options_Click);
+    // Read-only look at the decoded pattern boxes, for debugging games.
+    connect(item(menu_Visualizar, QStringLiteral("Patterns"), nullptr), &QAction::triggered, this, [this] {
+        if (!Patterns_Form) Patterns_Form = new Patterns_View(this);
+        Patterns_Form->show();
+        Patterns_Form->Refresh();
+    }, Qt::QueuedConnection);
     menu_Visualizar->addSeparator();  // menu_traco
     menu_Velnor_Home_Page = item(menu_Visualizar, QStringLiteral("Velnor Home Page"), nullptr);
     menu_Velnor_Home_Page->setEnabled(false);
@@ -253,13 +270,23 @@ void Emu::Menu_Emu_Reset_Click() {
 }
 
 void Emu::Menu_Emu_Debugg_Click() {
-    // Switches the debugger mode; the debugger window fills this in.
+    if (!Debugger_Form) {
+        Debugger_Form = new Debugger(this);
+        Services_Qt.On_Show_Debugger = [](bool visible) {
+            if (Debugger_Form) Debugger_Form->Show_Window(visible);
+        };
+        Services_Qt.On_Debugger_Text = [](const std::string& disa, const std::string& registros) {
+            if (Debugger_Form) Debugger_Form->Set_Texts(disa, registros);
+        };
+    }
+    Debugger_Form->Switch_Mode();
 }
 
 // ---- View and Help -----------------------------------------------------------------------
 
 void Emu::menu_Visualizar_Options_Click() {
-    // Shows the Options dialog modelessly; the Options dialog fills this in.
+    if (!Options_Form) Options_Form = new Options(this);
+    Options_Form->Show_Options();
 }
 
 void Emu::Menu_Help_Keys_Click() {
@@ -268,7 +295,9 @@ void Emu::Menu_Help_Keys_Click() {
 }
 
 void Emu::Menu_Help_About_Click() {
-    // Shows the About box modally; the About box fills this in.
+    // A new box every time: its star field starts afresh, and it goes when closed.
+    FrmAbout about(this);
+    about.exec();
 }
 
 // ---- Keyboard --------------------------------------------------------------------------------

@@ -115,6 +115,7 @@ private slots:
 
     void View_And_Help_Menus() {
         Compare_Menu(Window->menu_Visualizar, {{"Options", true, false, false},
+                                               {"Patterns", true, false, false},
                                                {nullptr, true, false, false},
                                                {"Velnor Home Page", false, false, false},
                                                {"Velnor Team Home Page", false, false, false}});
@@ -202,7 +203,12 @@ private slots:
         Message_Recorder messages;  // ... so the open fails and Start is refused
         script.Start();
         Window->Menu_File_Open->trigger();
-        QVERIFY(Wait_Until([&] { return script.Done() && messages.Seen.size() >= 2; }));
+        // The loader's and the open's failures, then Start's refusal comes last.
+        QVERIFY(Wait_Until([&] {
+            return script.Done() && !messages.Seen.empty() && messages.Seen.back().Title == "Velnor 32";
+        }));
+        QCOMPARE(messages.Seen.size(), std::size_t{3});
+        QCOMPARE(messages.Seen[1].Title, QStringLiteral("Sorry"));
         QCOMPARE(Window->OpenROM_Form, first);  // hidden, kept
 
         Script second;

@@ -101,8 +101,9 @@ public:
         Timer.setInterval(0);
         connect(&Timer, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || box == Last) return;
-            Last = box;
+            // Boxes live on the stack, so a new one may reuse an old address: mark each.
+            if (!box || box->property("recorded").toBool()) return;
+            box->setProperty("recorded", true);
             Seen.push_back({box->text(), box->windowTitle(), box->icon()});
             QAbstractButton* ok = box->button(QMessageBox::Ok);
             if (ok)
@@ -115,7 +116,6 @@ public:
 
 private:
     QTimer Timer;
-    QMessageBox* Last = nullptr;
 };
 
 // The modal dialog of type T on top, or nullptr.
