@@ -693,3 +693,33 @@ TEST_F(Cpu_Test, OutOfRangeProgramCounterIsMaskedAtTheFetch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every defined opcode, placed so that its bytes straddle the top of memory,
+// runs to completion without a message and leaves Reg_PC inside 16 bits. Under
+// the address sanitizer this also proves that no access leaves the arrays.
+TEST_F(Cpu_Test, EveryDefinedOpcodeStaysInsideTheAddressSpace) {
+    for (int op = 0; op < 256; ++op) {
+        if (Opcode_Table[op].Mode == Mode_Undefined) continue;
+        for (int pc : {0xFFFD, 0xFFFE, 0xFFFF}) {
+            for (int operand : {0x00, 0x7F, 0xFF}) {
+                for (int a = 0xFFF0; a <= 0xFFFF; ++a) Cpu_Memory[a] = static_cast<Cell>(operand);
+                Cpu_Memory[0x0000] = Cpu_Memory[0x0001] = static_cast<Cell>(operand);
+                Cpu_Memory[0x00FF] = Cpu_Memory[0x0100] = static_cast<Cell>(operand);
+                Cpu_Memory[pc] = static_cast<Cell>(op);
+                Reg_PC = pc;
+                Reg_X = Reg_Y = 0xFF;
+                Set_Flags("");
+                Run_Cpu(1);
+                ASSERT_TRUE(Fake.Messages.empty()) << op;
+                ASSERT_GE(Reg_PC, 0) << op;
+                ASSERT_LE(Reg_PC, 0xFFFF) << op;
+                ASSERT_GE(Reg_S, 0);
+                ASSERT_LE(Reg_S, 0xFF);
+            }
+        }
+    }
+}
+
+}  // namespace

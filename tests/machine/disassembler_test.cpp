@@ -59,7 +59,9 @@ TEST_F(Disassembler_Test, ChangesNothingButTheCursorAndTouchesNoPort) {
     Reg_A = 1;
     Reg_S = 0xFD;
     Set_Flags("NZ");
+    const std::vector<Cell> memory(Cpu_Memory, Cpu_Memory + Memory_Cells);
     Disassemble_Next();
+    EXPECT_EQ(std::vector<Cell>(Cpu_Memory, Cpu_Memory + Memory_Cells), memory);
     EXPECT_EQ(Reg_PC, 0x8003);
     EXPECT_EQ(Ppu_Status, 0xC0);
     EXPECT_EQ(Reg_A, 1);
@@ -85,6 +87,20 @@ TEST_F(Disassembler_Test, TopOfMemoryReadsWrapLikeExecution) {
         Reg_PC = pc;
         EXPECT_EQ(Disassemble_Next(), "0005 E8       : INX ") << pc;
         EXPECT_EQ(Reg_PC, 0x0006);
+    }
+}
+
+TEST_F(Disassembler_Test, EveryOpcodeAtTheTopGivesAFullLine) {
+    for (int op = 0; op < 256; ++op) {
+        for (int pc : {0xFFFE, 0xFFFF, 0x10000, -1}) {
+            Cpu_Memory[pc & 0xFFFF] = static_cast<Cell>(op);
+            Reg_PC = pc;
+            const std::string line = Disassemble_Next();
+            ASSERT_GE(line.size(), 20u) << op;
+            ASSERT_EQ(line.substr(14, 2), ": ") << op;
+            ASSERT_GE(Reg_PC, 0);
+            ASSERT_LE(Reg_PC, 0xFFFF);
+        }
     }
 }
 
