@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "machine/machine_state.h"
 #include "machine/nes_hardware.h"
@@ -76,6 +77,11 @@ inline void Push(int value) {
     Reg_S = static_cast<Cell>((Reg_S - 1) & 0xFF);
 }
 
+inline int Pull() {
+    Reg_S = static_cast<Cell>((Reg_S + 1) & 0xFF);
+    return Cpu_Memory[0x100 + Reg_S];
+}
+
 // Fatal conditions: message, then the end of the program. Kept out of the loop.
 [[gnu::cold, gnu::noinline]] void Stop(const char* text, const char* title = "") { Fatal_Message(text, title); }
 
@@ -98,51 +104,45 @@ void Interrupt_Sequence(Flag brk, int vector) {
 }
 
 // ---- Loop state -------------------------------------------------------------------
-// Registers and flags hold exactly what their cells would hold (every value
-// stored fits a Cell), so writing them back is a plain copy.
+// What every instruction reads or writes stays in locals across instructions:
+// PC, the cycles left, A, X, Y and the flags N, Z, C. They hold exactly what
+// their cells would hold (every value stored fits a Cell), so writing them
+// back is a plain copy. Opcode, Ea and Displacement live only from the fetch
+// to the end of the instruction; Effective_Addr, Operand_Value and Cur_Opcode
+// are stored as the instruction makes them, and S, V, D, I, B are used in
+// their cells, since only few instructions touch them.
 
 struct Loop_State {
-    int Pc, Cycles, Opcode, Ea, Value;
-    int A, X, Y, S;
-    int N, V, D, Z, C;
+    int Limit;  // the cycle count past which the run stops
+    int Left;   // Limit - cycles spent so far; the run stops when it drops below 0
+    int Pc;
+    int A, X, Y;
+    int N, Z, C;
+    int Opcode, Ea, Displacement;
 
-    void Load_Flags() {
-        N = Flag_N;
-        V = Flag_V;
-        D = Flag_D;
-        Z = Flag_Z;
-        C = Flag_C;
-    }
-    void Store_Flags() const {
-        Flag_N = static_cast<Flag>(N);
-        Flag_V = static_cast<Flag>(V);
-        Flag_D = static_cast<Flag>(D);
-        Flag_Z = static_cast<Flag>(Z);
-        Flag_C = static_cast<Flag>(C);
-    }
-    void Reload() {
-        Pc = Reg_PC;
-        Cycles = Cycle_Count;
-        Opcode = Cur_Opcode;
-        Ea = Effective_Addr;
-        Value = Operand_Value;
+    VELNOR_HOT int Cycles() const { return Limit - Left; }
+
+    // Every PC that reaches the loop is masked here or as it advances, so the
+    // fetch need not mask it again.
+    VELNOR_HOT void Reload() {
+        Pc = Reg_PC & 0xFFFF;
+        Left = Limit - Cycle_Count;
         A = Reg_A;
         X = Reg_X;
         Y = Reg_Y;
-        S = Reg_S;
-        Load_Flags();
+        N = Flag_N;
+        Z = Flag_Z;
+        C = Flag_C;
     }
-    void Write_Back() const {
+    VELNOR_HOT void Write_Back() const {
         Reg_PC = Pc;
-        Cycle_Count = static_cast<Cell>(Cycles);
-        Cur_Opcode = static_cast<Cell>(Opcode);
-        Effective_Addr = Ea;
-        Operand_Value = static_cast<Cell>(Value);
+        Cycle_Count = static_cast<Cell>(Cycles());
         Reg_A = static_cast<Cell>(A);
         Reg_X = static_cast<Cell>(X);
         Reg_Y = static_cast<Cell>(Y);
-        Reg_S = static_cast<Cell>(S);
-        Store_Flags();
+        Flag_N = static_cast<Flag>(N);
+        Flag_Z = static_cast<Flag>(Z);
+        Flag_C = static_cast<Flag>(C);
     }
 };
 
@@ -153,83 +153,105 @@ VELNOR_HOT void Set_NZ(int r, Loop_State& st) {
 
 VELNOR_HOT int Carry(const Loop_State& st) { return st.C ? 1 : 0; }
 
-VELNOR_HOT void Push(int value, Loop_State& st) {
-    Cpu_Memory[0x100 + (st.S & 0xFF)] = static_cast<Cell>(value);
-    st.S = (st.S - 1) & 0xFF;
+// Runs f with the loop's registers in their cells, as everything outside the
+// loop expects them, and takes them back afterwards (f may change them: a DMA
+// charges Cycle_Count, PLP and RTI load the flags). Nothing the loop keeps is
+// then live across a call, so the compiler can leave it in machine registers.
+template <typename F>
+VELNOR_HOT auto Outside(Loop_State& st, F f) {
+    st.Write_Back();
+    if constexpr (std::is_void_v<decltype(f())>) {
+        f();
+        st.Reload();
+    } else {
+        const auto result = f();
+        st.Reload();
+        return result;
+    }
 }
 
-VELNOR_HOT int Pull(Loop_State& st) {
-    st.S = (st.S + 1) & 0xFF;
-    return Cpu_Memory[0x100 + st.S];
+// Every access an instruction makes at Effective_Addr goes through these two;
+// RAM and ROM stay inline, the I/O range runs outside.
+VELNOR_HOT Cell Read(int address, Loop_State& st) {
+    return Bus_Read(
+        address, [](int32_t a, Loop_State& s) { return Outside(s, [a] { return Bus_Read_Io(a); }); }, st);
+}
+
+VELNOR_HOT void Write(int address, int value, Loop_State& st) {
+    Bus_Write(
+        address, static_cast<Cell>(value),
+        [](int32_t a, Cell v, Loop_State& s) { Outside(s, [a, v] { Bus_Write_Io(a, v); }); }, st);
 }
 
 VELNOR_HOT int Read_Operand(Loop_State& st) {
-    st.Value = Bus_Read(st.Ea);
-    return st.Value;
-}
-
-// Every write an instruction makes goes through here: the bus may start a DMA,
-// which charges its cycles to Cycle_Count.
-VELNOR_HOT void Write(int address, int value, Loop_State& st) {
-    Cycle_Count = static_cast<Cell>(st.Cycles);
-    Bus_Write(address, static_cast<Cell>(value));
-    st.Cycles = Cycle_Count;
+    const Cell value = Read(st.Ea, st);
+    Operand_Value = value;
+    return value;
 }
 
 // ---- Addressing steps ----------------------------------------------------------------
 // st.Pc points at the first operand byte.
 
+VELNOR_HOT void Set_Ea(int address, Loop_State& st) {
+    st.Ea = address;
+    Effective_Addr = address;
+}
+
 VELNOR_HOT void Absolute_Indexed(int index, Loop_State& st) {
-    st.Ea = (Word_At(st.Pc) + index) & 0xFFFF;
+    Set_Ea((Word_At(st.Pc) + index) & 0xFFFF, st);
     st.Pc = (st.Pc + 2) & 0xFFFF;
 }
 
 // The operand is read through the bus at its own address.
 VELNOR_HOT void Immediate(Loop_State& st) {
-    st.Ea = st.Pc;
+    Set_Ea(st.Pc, st);
     st.Pc = (st.Pc + 1) & 0xFFFF;
 }
 
-// Only the displacement; Effective_Addr is left alone.
+// Only the displacement; Effective_Addr keeps its value, which 0x83 stores at.
 VELNOR_HOT void Relative(Loop_State& st) {
     const int lo = Cpu_Memory[st.Pc];
-    st.Value = (lo & 0x80) ? lo - 256 : lo;
+    st.Displacement = (lo & 0x80) ? lo - 256 : lo;
+    Operand_Value = static_cast<Cell>(st.Displacement);
+    st.Ea = Effective_Addr;
     st.Pc = (st.Pc + 1) & 0xFFFF;
 }
 
 VELNOR_HOT void Absolute(Loop_State& st) {
-    st.Ea = Word_At(st.Pc);
+    Set_Ea(Word_At(st.Pc), st);
     st.Pc = (st.Pc + 2) & 0xFFFF;
 }
 
 VELNOR_HOT void Zero_Page(Loop_State& st) {
-    st.Ea = Cpu_Memory[st.Pc];
+    Set_Ea(Cpu_Memory[st.Pc], st);
     st.Pc = (st.Pc + 1) & 0xFFFF;
 }
 
 VELNOR_HOT void Zero_Page_Indexed(int index, Loop_State& st) {
-    st.Ea = (Cpu_Memory[st.Pc] + index) & 0xFF;
+    Set_Ea((Cpu_Memory[st.Pc] + index) & 0xFF, st);
     st.Pc = (st.Pc + 1) & 0xFFFF;
 }
+
+VELNOR_HOT void Implied(Loop_State& st) { st.Ea = Effective_Addr; }
 
 // Pointer high byte from p + 1, no zero-page wrap.
 VELNOR_HOT void Indirect_X(Loop_State& st) {
     const int p = (Cpu_Memory[st.Pc] + st.X) & 0xFF;
-    st.Ea = Cpu_Memory[p] + 256 * Cpu_Memory[p + 1];
+    Set_Ea(Cpu_Memory[p] + 256 * Cpu_Memory[p + 1], st);
     st.Pc = (st.Pc + 1) & 0xFFFF;
 }
 
 // Pointer high byte from p + 1, no zero-page wrap.
 VELNOR_HOT void Indirect_Y(Loop_State& st) {
     const int p = Cpu_Memory[st.Pc];
-    st.Ea = (Cpu_Memory[p] + 256 * Cpu_Memory[p + 1] + st.Y) & 0xFFFF;
+    Set_Ea((Cpu_Memory[p] + 256 * Cpu_Memory[p + 1] + st.Y) & 0xFFFF, st);
     st.Pc = (st.Pc + 1) & 0xFFFF;
 }
 
 // High byte from q + 1, no page wrap; 0xFFFF takes it from the extra cell.
 VELNOR_HOT void Indirect(Loop_State& st) {
     const int q = Word_At(st.Pc) & 0xFFFF;
-    st.Ea = Cpu_Memory[q] + 256 * Cpu_Memory[q + 1];
+    Set_Ea(Cpu_Memory[q] + 256 * Cpu_Memory[q + 1], st);
     st.Pc = (st.Pc + 2) & 0xFFFF;
 }
 
@@ -266,7 +288,7 @@ VELNOR_HOT int Signed_Byte(int v) { return (v & 0x80) ? v - 256 : v; }
 
 // Binary only: decimal mode ends the program before the operand is read.
 VELNOR_HOT bool Adc(Loop_State& st) {
-    if (st.D) {
+    if (Flag_D) {
         st.Write_Back();
         Stop("ADC in decimal mode not implemented yet");
         return false;
@@ -275,14 +297,14 @@ VELNOR_HOT bool Adc(Loop_State& st) {
     const int s = st.A + m + Carry(st);
     const int signed_sum = Signed_Byte(st.A) + Signed_Byte(m) + Carry(st);
     st.C = As_Flag(s & 0x100);
-    st.V = As_Flag(signed_sum < -128 || signed_sum > 127);
+    Flag_V = static_cast<Flag>(As_Flag(signed_sum < -128 || signed_sum > 127));
     st.A = s & 0xFF;
     Set_NZ(st.A, st);
     return true;
 }
 
 VELNOR_HOT bool Sbc(Loop_State& st) {
-    if (st.D) {
+    if (Flag_D) {
         st.Write_Back();
         Stop("SBC em modo decimal não implementado (ainda)");
         return false;
@@ -292,7 +314,7 @@ VELNOR_HOT bool Sbc(Loop_State& st) {
     const int s = st.A - m - borrow;
     const int signed_difference = Signed_Byte(st.A) - Signed_Byte(m) - borrow;
     st.C = As_Flag(s >= 0);
-    st.V = As_Flag(signed_difference < -128 || signed_difference > 127);
+    Flag_V = static_cast<Flag>(As_Flag(signed_difference < -128 || signed_difference > 127));
     st.A = s & 0xFF;
     Set_NZ(st.A, st);
     return true;
@@ -300,8 +322,8 @@ VELNOR_HOT bool Sbc(Loop_State& st) {
 
 // The unreduced difference is left in Operand_Value.
 VELNOR_HOT void Compare(int reg, Loop_State& st) {
-    const int d = reg - Bus_Read(st.Ea);
-    st.Value = d;
+    const int d = reg - Read(st.Ea, st);
+    Operand_Value = static_cast<Cell>(d);
     st.C = As_Flag(d >= 0);
     st.Z = As_Flag(d == 0);
     st.N = As_Flag(d & 0x80);
@@ -310,7 +332,7 @@ VELNOR_HOT void Compare(int reg, Loop_State& st) {
 VELNOR_HOT void Bit(Loop_State& st) {
     const int m = Read_Operand(st);
     st.N = As_Flag(m & 0x80);
-    st.V = As_Flag(m & 0x40);
+    Flag_V = static_cast<Flag>(As_Flag(m & 0x40));
     st.Z = As_Flag((st.A & m) == 0);
 }
 
@@ -360,8 +382,9 @@ VELNOR_HOT int Dec(int v, Loop_State& st) {
 // Read through the bus, compute, write back through the bus to the same address.
 template <int (*Compute)(int, Loop_State&)>
 VELNOR_HOT void Modify_Memory(Loop_State& st) {
-    st.Value = Compute(Bus_Read(st.Ea), st);
-    Write(st.Ea, st.Value, st);
+    const int r = Compute(Read(st.Ea, st), st);
+    Operand_Value = static_cast<Cell>(r);
+    Write(st.Ea, r, st);
 }
 
 template <int (*Compute)(int, Loop_State&)>
@@ -372,71 +395,68 @@ VELNOR_HOT void Modify_Register(int& reg, Loop_State& st) {
 // A taken branch costs one cycle more, whatever page the target is on.
 VELNOR_HOT void Branch(bool condition, Loop_State& st) {
     if (condition) {
-        st.Pc = (st.Pc + st.Value) & 0xFFFF;
-        st.Cycles += 1;
+        st.Pc = (st.Pc + st.Displacement) & 0xFFFF;
+        st.Left -= 1;
     }
 }
 
 VELNOR_HOT void Jsr(Loop_State& st) {
     const int last_byte = (st.Pc - 1) & 0xFFFF;  // JSR at a pushes a + 2
-    Push(last_byte >> 8, st);
-    Push(last_byte & 0xFF, st);
+    Push(last_byte >> 8);
+    Push(last_byte & 0xFF);
     st.Pc = st.Ea & 0xFFFF;
 }
 
 VELNOR_HOT void Rts(Loop_State& st) {
-    const int lo = Pull(st);
-    const int hi = Pull(st);
+    const int lo = Pull();
+    const int hi = Pull();
     st.Pc = (lo + 256 * hi + 1) & 0xFFFF;
 }
 
 // Bit 4 goes to Flag_B, bit 5 is ignored.
 VELNOR_HOT void Plp(Loop_State& st) {
-    Decompose_Status(Pull(st));
-    st.Load_Flags();
+    Outside(st, [] { Decompose_Status(Pull()); });
 }
 
 VELNOR_HOT void Rti(Loop_State& st) {
-    Plp(st);
-    const int lo = Pull(st);
-    const int hi = Pull(st);
-    st.Pc = lo + 256 * hi;
+    Outside(st, [] {
+        Decompose_Status(Pull());
+        const int lo = Pull();
+        const int hi = Pull();
+        Reg_PC = lo + 256 * hi;
+    });
 }
 
 // PHP pushes bit 2 as 1 whatever Flag_I holds; bit 4 is Flag_B.
 VELNOR_HOT void Php(Loop_State& st) {
-    st.Store_Flags();
-    Push(Compose_Status() | 0x04, st);
+    Outside(st, [] { Push(Compose_Status() | 0x04); });
 }
 
 VELNOR_HOT void Pla(Loop_State& st) {
-    st.A = Pull(st);
+    st.A = Pull();
     Set_NZ(st.A, st);
 }
 
 // BRK is one byte long here: it pushes the address of the byte after the opcode.
 VELNOR_HOT void Brk(Loop_State& st) {
-    st.Write_Back();
-    Interrupt_Sequence(-1, Brk_Vector);
-    st.Reload();
+    Outside(st, [] { Interrupt_Sequence(-1, Brk_Vector); });
 }
 
 // Reads the operand and writes the same value back; nothing else changes.
 VELNOR_HOT bool Tsb(Loop_State& st) {
-    if (st.D) {
+    if (Flag_D) {
         st.Write_Back();
         Stop("TSB Opcode, not fully implemented", "Sorry !");
         return false;
     }
-    Read_Operand(st);
-    Write(st.Ea, st.Value, st);
+    Write(st.Ea, Read_Operand(st), st);
     return true;
 }
 
 // ---- Run loop ---------------------------------------------------------------------
 
 template <bool Traced>
-[[gnu::optimize("no-crossjumping", "no-tree-tail-merge")]] int16_t Run_Loop(int16_t budget, Cpu_Trace_Function hook) {
+[[gnu::optimize("no-crossjumping")]] int16_t Run_Loop(int16_t budget, Cpu_Trace_Function hook) {
     // First lookup: the addressing step, by Opcode_Table's Mode (0 is an
     // unfilled entry; both end the program like mode 13).
     static const void* const Mode_Step[Mode_Undefined + 1] = {
@@ -467,27 +487,24 @@ template <bool Traced>
     };
     // clang-format on
 
-    const int limit = std::min<int>(budget, Largest_Budget);
+    Cycle_Count = 0;
     Loop_State st;
+    st.Limit = std::min<int>(budget, Largest_Budget);
+    if (st.Limit < 0) return budget;  // runs nothing, touches nothing else
     st.Reload();
-    st.Cycles = 0;
 
 // Between two instructions: the budget, the trace hook, then fetch and charge
 // the next one and jump to its addressing step. Modes outside the table end
 // the program like an undefined opcode.
 #define NEXT_INSTRUCTION                                                                 \
     do {                                                                                 \
-        if (st.Cycles > limit) goto finished;                                            \
-        if constexpr (Traced) {                                                          \
-            st.Write_Back();                                                             \
-            hook();                                                                      \
-            st.Reload();                                                                 \
-        }                                                                                \
-        st.Pc &= 0xFFFF;                                                                 \
+        if (st.Left < 0) goto finished;                                                  \
+        if constexpr (Traced) Outside(st, hook);                                         \
         st.Opcode = Cpu_Memory[st.Pc] & 0xFF;                                            \
+        Cur_Opcode = static_cast<Cell>(st.Opcode);                                       \
         st.Pc = (st.Pc + 1) & 0xFFFF;                                                    \
         const Opcode_Info& info = Opcode_Table[st.Opcode];                               \
-        st.Cycles += info.Cycles;                                                        \
+        st.Left -= info.Cycles;                                                          \
         const unsigned mode = static_cast<uint16_t>(info.Mode);                          \
         goto* Mode_Step[std::min<unsigned>(mode, Mode_Undefined)];                 \
     } while (0)
@@ -504,7 +521,7 @@ M_ABS: Absolute(st); OPERATE;
 M_ZPG: Zero_Page(st); OPERATE;
 M_ZPX: Zero_Page_Indexed(st.X, st); OPERATE;
 M_ZPY: Zero_Page_Indexed(st.Y, st); OPERATE;
-M_IMP: OPERATE;
+M_IMP: Implied(st); OPERATE;
 M_IZX: Indirect_X(st); OPERATE;
 M_IZY: Indirect_Y(st); OPERATE;
 M_IND: Indirect(st); OPERATE;
@@ -524,8 +541,8 @@ TAX: Transfer(st.X, st.A, st); NEXT_INSTRUCTION;
 TAY: Transfer(st.Y, st.A, st); NEXT_INSTRUCTION;
 TXA: Transfer(st.A, st.X, st); NEXT_INSTRUCTION;
 TYA: Transfer(st.A, st.Y, st); NEXT_INSTRUCTION;
-TSX: Transfer(st.X, st.S, st); NEXT_INSTRUCTION;
-TXS: st.S = st.X; NEXT_INSTRUCTION;  // leaves the flags alone
+TSX: Transfer(st.X, Reg_S, st); NEXT_INSTRUCTION;
+TXS: Reg_S = static_cast<Cell>(st.X); NEXT_INSTRUCTION;  // leaves the flags alone
 
 AND: And(st); NEXT_INSTRUCTION;
 ORA: Ora(st); NEXT_INSTRUCTION;
@@ -552,7 +569,7 @@ INY: Modify_Register<Inc>(st.Y, st); NEXT_INSTRUCTION;
 DEX: Modify_Register<Dec>(st.X, st); NEXT_INSTRUCTION;
 DEY: Modify_Register<Dec>(st.Y, st); NEXT_INSTRUCTION;
 
-PHA: Push(st.A, st); NEXT_INSTRUCTION;
+PHA: Push(st.A); NEXT_INSTRUCTION;
 PLA: Pla(st); NEXT_INSTRUCTION;
 PHP: Php(st); NEXT_INSTRUCTION;
 PLP: Plp(st); NEXT_INSTRUCTION;
@@ -563,8 +580,8 @@ JMP: st.Pc = st.Ea & 0xFFFF; NEXT_INSTRUCTION;
 BRK: Brk(st); NEXT_INSTRUCTION;
 BPL: Branch(!st.N, st); NEXT_INSTRUCTION;
 BMI: Branch(st.N, st); NEXT_INSTRUCTION;
-BVC: Branch(!st.V, st); NEXT_INSTRUCTION;
-BVS: Branch(st.V, st); NEXT_INSTRUCTION;
+BVC: Branch(!Flag_V, st); NEXT_INSTRUCTION;
+BVS: Branch(Flag_V, st); NEXT_INSTRUCTION;
 BCC: Branch(!st.C, st); NEXT_INSTRUCTION;
 BCS: Branch(st.C, st); NEXT_INSTRUCTION;
 BNE: Branch(!st.Z, st); NEXT_INSTRUCTION;
@@ -573,9 +590,9 @@ CLC: st.C = 0; NEXT_INSTRUCTION;
 SEC: st.C = -1; NEXT_INSTRUCTION;
 CLI: Flag_I = 0; NEXT_INSTRUCTION;
 SEI: Flag_I = -1; NEXT_INSTRUCTION;
-CLV: st.V = 0; NEXT_INSTRUCTION;
-CLD: st.D = 0; NEXT_INSTRUCTION;
-SED: st.D = -1; NEXT_INSTRUCTION;
+CLV: Flag_V = 0; NEXT_INSTRUCTION;
+CLD: Flag_D = 0; NEXT_INSTRUCTION;
+SED: Flag_D = -1; NEXT_INSTRUCTION;
 NOP: NEXT_INSTRUCTION;
 TSB: if (!Tsb(st)) goto stopped; NEXT_INSTRUCTION;
 UND: NEXT_INSTRUCTION;
@@ -585,7 +602,7 @@ UND: NEXT_INSTRUCTION;
 
 finished:
     st.Write_Back();
-    return static_cast<int16_t>(budget - st.Cycles);
+    return static_cast<int16_t>(budget - st.Cycles());
 stopped:  // the state was written back before the message
     return static_cast<int16_t>(budget - Cycle_Count);
 }
