@@ -117,10 +117,15 @@ struct Loop_State {
     int Left;   // Limit - cycles spent so far; the run stops when it drops below 0
     int Pc;
     int A, X, Y;
-    int N, Z, C;
+    // N and Z are kept as the value they come from, so that setting them is a
+    // copy: N is bit 7 of N_Source, Z is set when Z_Source is 0. C is 0 or 1.
+    // The cells get their 0 / -1 form back at every write-back.
+    int N_Source, Z_Source, C;
     int Opcode, Ea, Displacement;
 
     VELNOR_HOT int Cycles() const { return Limit - Left; }
+    VELNOR_HOT bool N() const { return N_Source & 0x80; }
+    VELNOR_HOT bool Z() const { return Z_Source == 0; }
 
     // Every PC that reaches the loop is masked here or as it advances, so the
     // fetch need not mask it again.
@@ -130,9 +135,9 @@ struct Loop_State {
         A = Reg_A;
         X = Reg_X;
         Y = Reg_Y;
-        N = Flag_N;
-        Z = Flag_Z;
-        C = Flag_C;
+        N_Source = Flag_N ? 0x80 : 0;
+        Z_Source = Flag_Z ? 0 : 1;
+        C = Flag_C ? 1 : 0;
     }
     VELNOR_HOT void Write_Back() const {
         Reg_PC = Pc;
@@ -140,18 +145,16 @@ struct Loop_State {
         Reg_A = static_cast<Cell>(A);
         Reg_X = static_cast<Cell>(X);
         Reg_Y = static_cast<Cell>(Y);
-        Flag_N = static_cast<Flag>(N);
-        Flag_Z = static_cast<Flag>(Z);
-        Flag_C = static_cast<Flag>(C);
+        Flag_N = static_cast<Flag>(As_Flag(N()));
+        Flag_Z = static_cast<Flag>(As_Flag(Z()));
+        Flag_C = static_cast<Flag>(As_Flag(C));
     }
 };
 
 VELNOR_HOT void Set_NZ(int r, Loop_State& st) {
-    st.N = As_Flag(r & 0x80);
-    st.Z = As_Flag(r == 0);
+    st.N_Source = r;
+    st.Z_Source = r;
 }
-
-VELNOR_HOT int Carry(const Loop_State& st) { return st.C ? 1 : 0; }
 
 // Runs f with the loop's registers in their cells, as everything outside the
 // loop expects them, and takes them back afterwards (f may change them: a DMA
@@ -294,9 +297,9 @@ VELNOR_HOT bool Adc(Loop_State& st) {
         return false;
     }
     const int m = Read_Operand(st);
-    const int s = st.A + m + Carry(st);
-    const int signed_sum = Signed_Byte(st.A) + Signed_Byte(m) + Carry(st);
-    st.C = As_Flag(s & 0x100);
+    const int s = st.A + m + st.C;
+    const int signed_sum = Signed_Byte(st.A) + Signed_Byte(m) + st.C;
+    st.C = (s & 0x100) ? 1 : 0;
     Flag_V = static_cast<Flag>(As_Flag(signed_sum < -128 || signed_sum > 127));
     st.A = s & 0xFF;
     Set_NZ(st.A, st);
@@ -310,10 +313,10 @@ VELNOR_HOT bool Sbc(Loop_State& st) {
         return false;
     }
     const int m = Read_Operand(st);
-    const int borrow = 1 - Carry(st);
+    const int borrow = 1 - st.C;
     const int s = st.A - m - borrow;
     const int signed_difference = Signed_Byte(st.A) - Signed_Byte(m) - borrow;
-    st.C = As_Flag(s >= 0);
+    st.C = s >= 0;
     Flag_V = static_cast<Flag>(As_Flag(signed_difference < -128 || signed_difference > 127));
     st.A = s & 0xFF;
     Set_NZ(st.A, st);
@@ -324,45 +327,45 @@ VELNOR_HOT bool Sbc(Loop_State& st) {
 VELNOR_HOT void Compare(int reg, Loop_State& st) {
     const int d = reg - Read(st.Ea, st);
     Operand_Value = static_cast<Cell>(d);
-    st.C = As_Flag(d >= 0);
-    st.Z = As_Flag(d == 0);
-    st.N = As_Flag(d & 0x80);
+    st.C = d >= 0;
+    st.Z_Source = d;
+    st.N_Source = d;
 }
 
 VELNOR_HOT void Bit(Loop_State& st) {
     const int m = Read_Operand(st);
-    st.N = As_Flag(m & 0x80);
+    st.N_Source = m;
     Flag_V = static_cast<Flag>(As_Flag(m & 0x40));
-    st.Z = As_Flag((st.A & m) == 0);
+    st.Z_Source = st.A & m;
 }
 
 // Shifts, rotates, increments and decrements compute on a value; the memory
 // and register forms below only say where the value comes from and goes to.
 VELNOR_HOT int Asl(int v, Loop_State& st) {
-    st.C = As_Flag(v & 0x80);
+    st.C = (v & 0x80) ? 1 : 0;
     const int r = (v * 2) & 0xFF;
     Set_NZ(r, st);
     return r;
 }
 
 VELNOR_HOT int Lsr(int v, Loop_State& st) {
-    st.C = As_Flag(v & 0x01);
+    st.C = v & 0x01;
     const int r = v / 2;
-    st.Z = As_Flag(r == 0);
-    st.N = 0;
+    st.Z_Source = r;
+    st.N_Source = 0;
     return r;
 }
 
 VELNOR_HOT int Rol(int v, Loop_State& st) {
-    const int r = (v * 2 + Carry(st)) & 0xFF;
-    st.C = As_Flag(v & 0x80);
+    const int r = (v * 2 + st.C) & 0xFF;
+    st.C = (v & 0x80) ? 1 : 0;
     Set_NZ(r, st);
     return r;
 }
 
 VELNOR_HOT int Ror(int v, Loop_State& st) {
-    const int r = (v + 256 * Carry(st)) / 2;
-    st.C = As_Flag(v & 0x01);
+    const int r = (v + 256 * st.C) / 2;
+    st.C = v & 0x01;
     Set_NZ(r, st);
     return r;
 }
@@ -492,6 +495,9 @@ template <bool Traced>
     st.Limit = std::min<int>(budget, Largest_Budget);
     if (st.Limit < 0) return budget;  // runs nothing, touches nothing else
     st.Reload();
+    st.Opcode = Cur_Opcode;
+    st.Ea = Effective_Addr;
+    st.Displacement = Operand_Value;
 
 // Between two instructions: the budget, the trace hook, then fetch and charge
 // the next one and jump to its addressing step. Modes outside the table end
@@ -578,16 +584,16 @@ RTS: Rts(st); NEXT_INSTRUCTION;
 RTI: Rti(st); NEXT_INSTRUCTION;
 JMP: st.Pc = st.Ea & 0xFFFF; NEXT_INSTRUCTION;
 BRK: Brk(st); NEXT_INSTRUCTION;
-BPL: Branch(!st.N, st); NEXT_INSTRUCTION;
-BMI: Branch(st.N, st); NEXT_INSTRUCTION;
+BPL: Branch(!st.N(), st); NEXT_INSTRUCTION;
+BMI: Branch(st.N(), st); NEXT_INSTRUCTION;
 BVC: Branch(!Flag_V, st); NEXT_INSTRUCTION;
 BVS: Branch(Flag_V, st); NEXT_INSTRUCTION;
 BCC: Branch(!st.C, st); NEXT_INSTRUCTION;
 BCS: Branch(st.C, st); NEXT_INSTRUCTION;
-BNE: Branch(!st.Z, st); NEXT_INSTRUCTION;
-BEQ: Branch(st.Z, st); NEXT_INSTRUCTION;
+BNE: Branch(!st.Z(), st); NEXT_INSTRUCTION;
+BEQ: Branch(st.Z(), st); NEXT_INSTRUCTION;
 CLC: st.C = 0; NEXT_INSTRUCTION;
-SEC: st.C = -1; NEXT_INSTRUCTION;
+SEC: st.C = 1; NEXT_INSTRUCTION;
 CLI: Flag_I = 0; NEXT_INSTRUCTION;
 SEI: Flag_I = -1; NEXT_INSTRUCTION;
 CLV: Flag_V = 0; NEXT_INSTRUCTION;
