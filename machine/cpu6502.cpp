@@ -63,6 +63,15 @@ constexpr int Largest_Budget = 32767 - Longest_Instruction;
 // registers.
 #define VELNOR_HOT [[gnu::always_inline]] inline
 
+// GCC merges the identical copies of the dispatch jump back into one unless
+// told not to, and with them the processor's separate predictions; Clang keeps
+// them apart by itself.
+#if defined(__clang__)
+#define VELNOR_KEEP_DISPATCH_COPIES
+#else
+#define VELNOR_KEEP_DISPATCH_COPIES [[gnu::optimize("no-crossjumping", "no-tree-tail-merge")]]
+#endif
+
 // ---- Small pieces -------------------------------------------------------------
 
 VELNOR_HOT int As_Flag(bool set) { return set ? -1 : 0; }
@@ -459,7 +468,7 @@ VELNOR_HOT bool Tsb(Loop_State& st) {
 // ---- Run loop ---------------------------------------------------------------------
 
 template <bool Traced>
-[[gnu::optimize("no-crossjumping")]] int16_t Run_Loop(int16_t budget, Cpu_Trace_Function hook) {
+VELNOR_KEEP_DISPATCH_COPIES int16_t Run_Loop(int16_t budget, Cpu_Trace_Function hook) {
     // First lookup: the addressing step, by Opcode_Table's Mode (0 is an
     // unfilled entry; both end the program like mode 13).
     static const void* const Mode_Step[Mode_Undefined + 1] = {
