@@ -7,10 +7,8 @@
 // opcode table). Both tables hold label addresses (the GCC / Clang computed
 // goto), and every step ends with its own copy of the jump to the next one, so
 // the processor predicts each jump from its own site instead of funnelling all
-// instructions through one switch (a switch on each lookup measured about a
-// third slower; a table of plain functions slower still). Every operation is
-// written once, as an inline function below; a label only pairs it with the
-// opcodes that use it.
+// instructions through one switch. Every operation is written once, as an
+// inline function below; a label only pairs it with the opcodes that use it.
 //
 // Routing is part of the behaviour: the opcode, operand bytes, indirect
 // pointers, the stack and the vectors come straight from Cpu_Memory; every
@@ -21,15 +19,15 @@
 // runs past 0xFFFF or a branch across either end continues inside the address
 // space; a value stored by Set_PC is masked when the next opcode is fetched.
 //
-// Inside the run loop the program counter, the cycle count, A, X, Y, S, the
-// flags N, V, D, Z, C and the working cells (Cur_Opcode, Effective_Addr,
-// Operand_Value) live in a local Loop_State, in machine registers rather than
-// memory, and are written back before anything outside the loop can look at
-// them: the trace hook, the interrupt sequence of BRK, the fatal paths and the
-// return. Flags keep the cells' 0 / -1 form, and the status byte is composed
-// only when PHP pushes it. Cycle_Count is also brought up to date around every
-// bus write, since a DMA adds its cycles to it. Flag_I and Flag_B are left in
-// their cells: only a handful of rare instructions touch them.
+// Inside the run loop PC, the cycle count, A, X, Y and the flags N, Z, C live
+// in a local Loop_State, in machine registers rather than memory. Whatever
+// runs outside the loop sees them in their cells: they are written back before
+// and taken back after the trace hook, the I/O range of the bus (a DMA charges
+// Cycle_Count), PHP / PLP / RTI, BRK, and written back before the fatal paths
+// and the return. No value the loop keeps is therefore live across a call,
+// which is what lets the compiler leave them in registers. The rarer cells
+// (S, V, D, I, B) are used in place; Cur_Opcode, Effective_Addr and
+// Operand_Value are stored as each instruction makes them.
 #include "machine/cpu6502.h"
 
 #include <algorithm>
