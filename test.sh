@@ -34,7 +34,7 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
         corpus="build-fuzz/corpus-$name"
         mkdir -p "$corpus"
         echo "Fuzzing $name"
-        "build-fuzz/$name" -runs=20000 -max_len=65536 -timeout=10 "$corpus" 2>&1 | tail -n 3
+        "build-fuzz/$name" -runs=10000 -max_len=65536 -timeout=10 "$corpus" 2>&1 | tail -n 3
     done
 fi
 

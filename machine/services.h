@@ -61,6 +61,29 @@ public:
     virtual void Pace_Frame() {}
 };
 
+// Services without a window: every call does nothing, and the screen is
+// 1024 x 768 pixels. Headless programs (the runner, fuzzers, tests) derive from
+// it and override only what they watch. Its End_Program returns, so a caller
+// that must stop has to override it.
+class Quiet_Services : public Window_Services {
+public:
+    void Message_Box(const std::string&, const std::string&, Msg_Icon) override {}
+    void Yield() override {}
+    void End_Program() override {}
+    void Set_Menu_Enabled(Menu_Id, bool) override {}
+    void Set_Menu_Checked(Menu_Id, bool) override {}
+    void Set_Status_Text(int, const std::string&) override {}
+    void Show_Debugger(bool) override {}
+    void Set_Debugger_Text(const std::string&, const std::string&) override {}
+    void Set_Window_Geometry(int, int, int, int) override {}
+    void Screen_Size(int& width, int& height) override {
+        width = 1024 * 15;
+        height = 768 * 15;
+    }
+    void Screens_Changed() override {}
+    void Screen_Updated() override {}
+};
+
 // The one implementation in use; set by the application, the runner or a test.
 extern Window_Services* Services;
 

@@ -156,6 +156,8 @@ hide_sprites:
 
 :   bit PPU_STATUS          ; switch on at a vertical blank
     bpl :-
+    lda #>oam               ; sprite memory holds zeros until the first DMA, and
+    sta OAM_DMA             ; a sprite at (0,0) is never erased: copy ours first
     lda mask_value
     sta PPU_MASK
     lda ctrl_value

@@ -17,7 +17,11 @@ velnor_install_missing() {
 
 velnor_build() {  # folder, then extra cmake arguments
     local dir=$1; shift
-    if [ ! -f "$dir/build.ninja" ]; then
+    # Configuring every time re-reads the source folders first, so files that a
+    # pull added (new windows among them) are known before anything compiles.
+    if [ -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" "$@" >/dev/null
+    else
         cmake -S . -B "$dir" -G Ninja "$@"
     fi
     cmake --build "$dir"

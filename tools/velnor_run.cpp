@@ -89,7 +89,7 @@ void Trace_Instruction() {
 void Count_Instruction() { ++Instructions; }
 
 // ---- Window services without a window ----------------------------------------------
-class Headless_Services : public Window_Services {
+class Headless_Services : public Quiet_Services {
 public:
     int Messages = 0;
     bool Counting = false;     // the measured run is under way
@@ -122,19 +122,6 @@ public:
         Flush_Outputs();
         std::exit(3);
     }
-
-    void Set_Menu_Enabled(Menu_Id, bool) override {}
-    void Set_Menu_Checked(Menu_Id, bool) override {}
-    void Set_Status_Text(int, const std::string&) override {}
-    void Show_Debugger(bool) override {}
-    void Set_Debugger_Text(const std::string&, const std::string&) override {}
-    void Set_Window_Geometry(int, int, int, int) override {}
-    void Screen_Size(int& width, int& height) override {
-        width = 1024 * 15;
-        height = 768 * 15;
-    }
-    void Screens_Changed() override {}
-    void Screen_Updated() override {}
 };
 
 // ---- Arguments ----------------------------------------------------------------------

@@ -86,7 +86,7 @@ void Qt_Services::Screen_Size(int& width, int& height) {
 
 void Qt_Services::Screens_Changed() { Window->Screen->update(); }
 
-void Qt_Services::Screen_Updated() { Window->Screen->update(); }
+void Qt_Services::Screen_Updated() { Window->Screen->Frame_Changed(); }
 
 void Qt_Services::Pace_Frame() {
     if (!Limit_Speed) return;

@@ -14,6 +14,9 @@ public:
     // same margin right and bottom as their offset left and top.
     QSize Needed_Size() const;
 
+    // The shown surfaces hold a new frame: repaint them (not the border).
+    void Frame_Changed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -15,22 +15,6 @@
 namespace {
 
 // The settings file never talks to the window system; nothing here may throw.
-class Quiet_Services : public Window_Services {
-public:
-    void Message_Box(const std::string&, const std::string&, Msg_Icon) override {}
-    void Yield() override {}
-    void End_Program() override {}
-    void Set_Menu_Enabled(Menu_Id, bool) override {}
-    void Set_Menu_Checked(Menu_Id, bool) override {}
-    void Set_Status_Text(int, const std::string&) override {}
-    void Show_Debugger(bool) override {}
-    void Set_Debugger_Text(const std::string&, const std::string&) override {}
-    void Set_Window_Geometry(int, int, int, int) override {}
-    void Screen_Size(int& width, int& height) override { width = height = 0; }
-    void Screens_Changed() override {}
-    void Screen_Updated() override {}
-};
-
 Quiet_Services Quiet;
 
 const std::string& Fuzz_Folder() {

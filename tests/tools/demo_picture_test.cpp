@@ -215,6 +215,16 @@ TEST_F(Demo_Picture_Test, FirstScreenShowsTitleKeyMapAndPlayer) {
     EXPECT_EQ(p.At(3 * 8, 8 * 8), Colour[0]);
 }
 
+// Sprites at (0,0) are drawn but never erased, so the cartridge must not show
+// sprites before its first sprite DMA: all four frame corners stay visible.
+TEST_F(Demo_Picture_Test, FrameCornersAreNotCoveredByEarlySprites) {
+    const Picture p = Run("--frames 20");
+    EXPECT_TRUE(Shows_Tile(p, 0, 0, 0x08));
+    EXPECT_TRUE(Shows_Tile(p, 31 * 8, 0, 0x0A));
+    EXPECT_TRUE(Shows_Tile(p, 0, 29 * 8, 0x0C));
+    EXPECT_TRUE(Shows_Tile(p, 31 * 8, 29 * 8, 0x0D));
+}
+
 TEST_F(Demo_Picture_Test, FrameCounterShowsHexDigitsThatChange) {
     auto digits = [&](const Picture& p) {
         std::string text;

@@ -16,8 +16,12 @@ namespace {
 class Paint_Counter : public QObject {
 public:
     int Paints = 0;
+    QRect Painted;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Paints;
+        if (event->type() == QEvent::Paint) {
+            ++Paints;
+            Painted |= static_cast<QPaintEvent*>(event)->rect();
+        }
         return false;
     }
 };
@@ -150,13 +154,17 @@ private slots:
         Window->Screen->installEventFilter(&counter);
         QTest::qWait(10);
         counter.Paints = 0;
-        Services->Screen_Updated();
+        counter.Painted = {};
+        Services->Screen_Updated();  // a new frame: only the shown surface is repainted
         Services->Yield();
         QVERIFY(counter.Paints >= 1);
+        QCOMPARE(counter.Painted, QRect(Pant[0].Left, Pant[0].Top, Pant[0].Width, Pant[0].Height));
         counter.Paints = 0;
-        Services->Screens_Changed();
+        counter.Painted = {};
+        Services->Screens_Changed();  // placement changed: all of it
         Services->Yield();
         QVERIFY(counter.Paints >= 1);
+        QCOMPARE(counter.Painted, Window->Screen->rect());
     }
 
     void Screen_View_Shows_Visible_Surfaces_At_Their_Place() {

@@ -21,7 +21,7 @@ struct Recorded_Box {
 // Thrown by End_Program: no window test may end the program.
 struct Program_Ended {};
 
-class Qt_Test_Services : public Window_Services {
+class Qt_Test_Services : public Quiet_Services {
 public:
     std::vector<Recorded_Box> Messages;
     std::map<int, std::string> Status;
@@ -40,8 +40,6 @@ public:
         if (On_Yield) On_Yield();
     }
     void End_Program() override { throw Program_Ended{}; }
-    void Set_Menu_Enabled(Menu_Id, bool) override {}
-    void Set_Menu_Checked(Menu_Id, bool) override {}
     void Set_Status_Text(int panel, const std::string& text) override { Status[panel] = text; }
     void Show_Debugger(bool visible) override {
         if (On_Show_Debugger) On_Show_Debugger(visible);
@@ -50,11 +48,4 @@ public:
         ++Debugger_Text_Writes;
         if (On_Debugger_Text) On_Debugger_Text(disa, registros);
     }
-    void Set_Window_Geometry(int, int, int, int) override {}
-    void Screen_Size(int& width, int& height) override {
-        width = 1024 * 15;
-        height = 768 * 15;
-    }
-    void Screens_Changed() override {}
-    void Screen_Updated() override {}
 };
