@@ -56,9 +56,9 @@ constexpr int Longest_Instruction = 7 + 513;
 // Budgets above this run as this, so Cycle_Count never leaves 16 bits.
 constexpr int Largest_Budget = 32767 - Longest_Instruction;
 
-// The operations must be folded into the run loop; left to itself the
-// compiler calls some of them as functions, which costs the locals their
-// registers.
+// The operations must be folded into the run loop: left to itself the
+// compiler calls some of them as functions, and one out-of-line call taking
+// the loop state's address sends the whole state to memory.
 #define VELNOR_HOT [[gnu::always_inline]] inline
 
 // GCC merges the identical copies of the dispatch jump back into one unless
