@@ -2,10 +2,13 @@
 //
 // Run_Cpu executes instructions until the cycles spent in the call exceed the
 // budget. Each instruction is two lookups: its addressing mode and charge come
-// from Opcode_Table and feed one switch over the modes; the operation is a
-// second switch over the opcode (a table of plain functions instead measured
-// about 10% slower). Every operation is written once, below, and the switch
-// only pairs opcodes with it.
+// from Opcode_Table and select the addressing step in Mode_Step; the opcode
+// then selects the operation in Operation (a 16 x 16 grid laid out like the
+// opcode table). Both tables hold label addresses (the GCC / Clang computed
+// goto), and every step ends with its own copy of the jump to the next one, so
+// the processor predicts each jump from its own site instead of funnelling all
+// instructions through one switch. Every operation is written once, as an
+// inline function below; a label only pairs it with the opcodes that use it.
 //
 // Routing is part of the behaviour: the opcode, operand bytes, indirect
 // pointers, the stack and the vectors come straight from Cpu_Memory; every
@@ -16,21 +19,29 @@
 // runs past 0xFFFF or a branch across either end continues inside the address
 // space; a value stored by Set_PC is masked when the next opcode is fetched.
 //
-// Inside the run loop the program counter, the cycle count and the working
-// cells (Cur_Opcode, Effective_Addr, Operand_Value) are held in a local
-// Loop_State, in machine registers rather than memory, and written back before
-// anything outside the loop can look at them: the trace hook, the interrupt
-// sequence of BRK, the fatal path and the return. Cycle_Count is also brought
-// up to date around every bus write, since a DMA adds its cycles to it.
+// Inside the run loop PC, the cycle count, A, X, Y and the flags N, Z, C live
+// in a local Loop_State, in machine registers rather than memory. Whatever
+// runs outside the loop sees them in their cells: they are written back before
+// and taken back after the trace hook, the I/O range of the bus (a DMA charges
+// Cycle_Count), PHP / PLP / RTI, BRK, and written back before the fatal paths
+// and the return. No value the loop keeps is therefore live across a call,
+// which is what lets the compiler leave them in registers. The rarer cells
+// (S, V, D, I, B) are used in place; Cur_Opcode, Effective_Addr and
+// Operand_Value are stored as each instruction makes them.
 #include "machine/cpu6502.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "machine/machine_state.h"
 #include "machine/nes_hardware.h"
 #include "machine/services.h"
+
+#if !defined(__GNUC__)
+#error "Run_Cpu dispatches through label addresses: build with GCC or Clang"
+#endif
 
 Cpu_Trace_Function Cpu_Trace_Hook = nullptr;
 
@@ -45,22 +56,25 @@ constexpr int Longest_Instruction = 7 + 513;
 // Budgets above this run as this, so Cycle_Count never leaves 16 bits.
 constexpr int Largest_Budget = 32767 - Longest_Instruction;
 
-// The two dispatch steps must be folded into the run loop; left to itself the
-// compiler calls them as functions, which halves the speed.
+// The operations must be folded into the run loop; left to itself the
+// compiler calls some of them as functions, which costs the locals their
+// registers.
 #define VELNOR_HOT [[gnu::always_inline]] inline
+
+// GCC merges the identical copies of the dispatch jump back into one unless
+// told not to, and with them the processor's separate predictions; Clang keeps
+// them apart by itself.
+#if defined(__clang__)
+#define VELNOR_KEEP_DISPATCH_COPIES
+#else
+#define VELNOR_KEEP_DISPATCH_COPIES [[gnu::optimize("no-crossjumping", "no-tree-tail-merge")]]
+#endif
 
 // ---- Small pieces -------------------------------------------------------------
 
-inline Flag As_Flag(bool set) { return set ? -1 : 0; }
+VELNOR_HOT int As_Flag(bool set) { return set ? -1 : 0; }
 
-inline void Set_NZ(int r) {
-    Flag_N = As_Flag(r & 0x80);
-    Flag_Z = As_Flag(r == 0);
-}
-
-inline int Carry() { return Flag_C ? 1 : 0; }
-
-inline int Word_At(int address) {
+VELNOR_HOT int Word_At(int address) {
     return Cpu_Memory[address] + 256 * Cpu_Memory[(address + 1) & 0xFFFF];
 }
 
@@ -97,403 +111,513 @@ void Interrupt_Sequence(Flag brk, int vector) {
 }
 
 // ---- Loop state -------------------------------------------------------------------
+// What every instruction reads or writes stays in locals across instructions:
+// PC, the cycles left, A, X, Y and the flags N, Z, C. They hold exactly what
+// their cells would hold (every value stored fits a Cell), so writing them
+// back is a plain copy. Opcode, Ea and Displacement live only from the fetch
+// to the end of the instruction; Effective_Addr, Operand_Value and Cur_Opcode
+// are stored as the instruction makes them, and S, V, D, I, B are used in
+// their cells, since only few instructions touch them.
 
 struct Loop_State {
-    int Pc = Reg_PC;
-    int Cycles = 0;
-    int Opcode = Cur_Opcode;
-    int Ea = Effective_Addr;
-    int Value = Operand_Value;
-    void Write_Back() const {
-        Reg_PC = Pc;
-        Cycle_Count = static_cast<Cell>(Cycles);
-        Cur_Opcode = static_cast<Cell>(Opcode);
-        Effective_Addr = Ea;
-        Operand_Value = static_cast<Cell>(Value);
+    int Limit;  // the cycle count past which the run stops
+    int Left;   // Limit - cycles spent so far; the run stops when it drops below 0
+    int Pc;
+    int A, X, Y;
+    // N and Z are kept as the value they come from, so that setting them is a
+    // copy: N is bit 7 of N_Source, Z is set when Z_Source is 0. C is 0 or 1.
+    // The cells get their 0 / -1 form back at every write-back.
+    int N_Source, Z_Source, C;
+    int Opcode, Ea, Displacement;
+
+    VELNOR_HOT int Cycles() const { return Limit - Left; }
+    VELNOR_HOT bool N() const { return N_Source & 0x80; }
+    VELNOR_HOT bool Z() const { return Z_Source == 0; }
+
+    // Every PC that reaches the loop is masked here or as it advances, so the
+    // fetch need not mask it again.
+    VELNOR_HOT void Reload() {
+        Pc = Reg_PC & 0xFFFF;
+        Left = Limit - Cycle_Count;
+        A = Reg_A;
+        X = Reg_X;
+        Y = Reg_Y;
+        N_Source = Flag_N ? 0x80 : 0;
+        Z_Source = Flag_Z ? 0 : 1;
+        C = Flag_C ? 1 : 0;
     }
-    void Reload() {
-        Pc = Reg_PC;
-        Cycles = Cycle_Count;
-        Opcode = Cur_Opcode;
-        Ea = Effective_Addr;
-        Value = Operand_Value;
+    VELNOR_HOT void Write_Back() const {
+        Reg_PC = Pc;
+        Cycle_Count = static_cast<Cell>(Cycles());
+        Reg_A = static_cast<Cell>(A);
+        Reg_X = static_cast<Cell>(X);
+        Reg_Y = static_cast<Cell>(Y);
+        Flag_N = static_cast<Flag>(As_Flag(N()));
+        Flag_Z = static_cast<Flag>(As_Flag(Z()));
+        Flag_C = static_cast<Flag>(As_Flag(C));
     }
 };
 
-inline int Read_Operand(Loop_State& st) {
-    st.Value = Bus_Read(st.Ea);
-    return st.Value;
+VELNOR_HOT void Set_NZ(int r, Loop_State& st) {
+    st.N_Source = r;
+    st.Z_Source = r;
 }
 
-// Every write an instruction makes goes through here: the bus may start a DMA,
-// which charges its cycles to Cycle_Count.
+// Runs f with the loop's registers in their cells, as everything outside the
+// loop expects them, and takes them back afterwards (f may change them: a DMA
+// charges Cycle_Count, PLP and RTI load the flags). Nothing the loop keeps is
+// then live across a call, so the compiler can leave it in machine registers.
+template <typename F>
+VELNOR_HOT auto Outside(Loop_State& st, F f) {
+    st.Write_Back();
+    if constexpr (std::is_void_v<decltype(f())>) {
+        f();
+        st.Reload();
+    } else {
+        const auto result = f();
+        st.Reload();
+        return result;
+    }
+}
+
+// Every access an instruction makes at Effective_Addr goes through these two;
+// RAM and ROM stay inline, the I/O range runs outside.
+VELNOR_HOT Cell Read(int address, Loop_State& st) {
+    return Bus_Read(
+        address, [](int32_t a, Loop_State& s) { return Outside(s, [a] { return Bus_Read_Io(a); }); }, st);
+}
+
 VELNOR_HOT void Write(int address, int value, Loop_State& st) {
-    Cycle_Count = static_cast<Cell>(st.Cycles);
-    Bus_Write(address, static_cast<Cell>(value));
-    st.Cycles = Cycle_Count;
+    Bus_Write(
+        address, static_cast<Cell>(value),
+        [](int32_t a, Cell v, Loop_State& s) { Outside(s, [a, v] { Bus_Write_Io(a, v); }); }, st);
 }
 
-// ---- Addressing step -------------------------------------------------------------
-// st.Pc points at the first operand byte. Returns false when the program was
-// told to end (an undefined opcode).
+VELNOR_HOT int Read_Operand(Loop_State& st) {
+    const Cell value = Read(st.Ea, st);
+    Operand_Value = value;
+    return value;
+}
 
-VELNOR_HOT bool Address_Step(Cell mode, Loop_State& st) {
-    const int pc = st.Pc;
-    switch (mode) {
-    case Mode_Absolute_X:
-        st.Ea = (Word_At(pc) + Reg_X) & 0xFFFF;
-        st.Pc = (pc + 2) & 0xFFFF;
-        return true;
-    case Mode_Immediate:  // the operand is read through the bus at its own address
-        st.Ea = pc;
-        st.Pc = (pc + 1) & 0xFFFF;
-        return true;
-    case Mode_Relative: {  // only the displacement; Effective_Addr is left alone
-        const int lo = Cpu_Memory[pc];
-        st.Value = (lo & 0x80) ? lo - 256 : lo;
-        st.Pc = (pc + 1) & 0xFFFF;
-        return true;
-    }
-    case Mode_Absolute_Y:
-        st.Ea = (Word_At(pc) + Reg_Y) & 0xFFFF;
-        st.Pc = (pc + 2) & 0xFFFF;
-        return true;
-    case Mode_Absolute:
-        st.Ea = Word_At(pc);
-        st.Pc = (pc + 2) & 0xFFFF;
-        return true;
-    case Mode_Zero_Page:
-        st.Ea = Cpu_Memory[pc];
-        st.Pc = (pc + 1) & 0xFFFF;
-        return true;
-    case Mode_Zero_Page_X:
-        st.Ea = (Cpu_Memory[pc] + Reg_X) & 0xFF;
-        st.Pc = (pc + 1) & 0xFFFF;
-        return true;
-    case Mode_Zero_Page_Y:
-        st.Ea = (Cpu_Memory[pc] + Reg_Y) & 0xFF;
-        st.Pc = (pc + 1) & 0xFFFF;
-        return true;
-    case Mode_Implied:
-        return true;
-    case Mode_Indirect_X: {  // pointer high byte from p + 1, no zero-page wrap
-        const int p = (Cpu_Memory[pc] + Reg_X) & 0xFF;
-        st.Ea = Cpu_Memory[p] + 256 * Cpu_Memory[p + 1];
-        st.Pc = (pc + 1) & 0xFFFF;
-        return true;
-    }
-    case Mode_Indirect_Y: {  // pointer high byte from p + 1, no zero-page wrap
-        const int p = Cpu_Memory[pc];
-        st.Ea = (Cpu_Memory[p] + 256 * Cpu_Memory[p + 1] + Reg_Y) & 0xFFFF;
-        st.Pc = (pc + 1) & 0xFFFF;
-        return true;
-    }
-    case Mode_Indirect: {  // high byte from q + 1, no page wrap; 0xFFFF takes it from the extra cell
-        const int q = Word_At(pc) & 0xFFFF;
-        st.Ea = Cpu_Memory[q] + 256 * Cpu_Memory[q + 1];
-        st.Pc = (pc + 2) & 0xFFFF;
-        return true;
-    }
-    default:
-        st.Write_Back();
-        Undefined_Opcode();
-        return false;
-    }
+// ---- Addressing steps ----------------------------------------------------------------
+// st.Pc points at the first operand byte.
+
+VELNOR_HOT void Set_Ea(int address, Loop_State& st) {
+    st.Ea = address;
+    Effective_Addr = address;
+}
+
+VELNOR_HOT void Absolute_Indexed(int index, Loop_State& st) {
+    Set_Ea((Word_At(st.Pc) + index) & 0xFFFF, st);
+    st.Pc = (st.Pc + 2) & 0xFFFF;
+}
+
+// The operand is read through the bus at its own address.
+VELNOR_HOT void Immediate(Loop_State& st) {
+    Set_Ea(st.Pc, st);
+    st.Pc = (st.Pc + 1) & 0xFFFF;
+}
+
+// Only the displacement; Effective_Addr keeps its value, which 0x83 stores at.
+VELNOR_HOT void Relative(Loop_State& st) {
+    const int lo = Cpu_Memory[st.Pc];
+    st.Displacement = (lo & 0x80) ? lo - 256 : lo;
+    Operand_Value = static_cast<Cell>(st.Displacement);
+    st.Ea = Effective_Addr;
+    st.Pc = (st.Pc + 1) & 0xFFFF;
+}
+
+VELNOR_HOT void Absolute(Loop_State& st) {
+    Set_Ea(Word_At(st.Pc), st);
+    st.Pc = (st.Pc + 2) & 0xFFFF;
+}
+
+VELNOR_HOT void Zero_Page(Loop_State& st) {
+    Set_Ea(Cpu_Memory[st.Pc], st);
+    st.Pc = (st.Pc + 1) & 0xFFFF;
+}
+
+VELNOR_HOT void Zero_Page_Indexed(int index, Loop_State& st) {
+    Set_Ea((Cpu_Memory[st.Pc] + index) & 0xFF, st);
+    st.Pc = (st.Pc + 1) & 0xFFFF;
+}
+
+VELNOR_HOT void Implied(Loop_State& st) { st.Ea = Effective_Addr; }
+
+// Pointer high byte from p + 1, no zero-page wrap.
+VELNOR_HOT void Indirect_X(Loop_State& st) {
+    const int p = (Cpu_Memory[st.Pc] + st.X) & 0xFF;
+    Set_Ea(Cpu_Memory[p] + 256 * Cpu_Memory[p + 1], st);
+    st.Pc = (st.Pc + 1) & 0xFFFF;
+}
+
+// Pointer high byte from p + 1, no zero-page wrap.
+VELNOR_HOT void Indirect_Y(Loop_State& st) {
+    const int p = Cpu_Memory[st.Pc];
+    Set_Ea((Cpu_Memory[p] + 256 * Cpu_Memory[p + 1] + st.Y) & 0xFFFF, st);
+    st.Pc = (st.Pc + 1) & 0xFFFF;
+}
+
+// High byte from q + 1, no page wrap; 0xFFFF takes it from the extra cell.
+VELNOR_HOT void Indirect(Loop_State& st) {
+    const int q = Word_At(st.Pc) & 0xFFFF;
+    Set_Ea(Cpu_Memory[q] + 256 * Cpu_Memory[q + 1], st);
+    st.Pc = (st.Pc + 2) & 0xFFFF;
 }
 
 // ---- Operations, each written once ----------------------------------------------------
 
-inline void Load(Cell& reg, Loop_State& st) {
-    reg = static_cast<Cell>(Read_Operand(st));
-    Set_NZ(reg);
+VELNOR_HOT void Load(int& reg, Loop_State& st) {
+    reg = Read_Operand(st);
+    Set_NZ(reg, st);
 }
 
-inline void Store(Cell reg, Loop_State& st) { Write(st.Ea, reg, st); }
+VELNOR_HOT void Store(int reg, Loop_State& st) { Write(st.Ea, reg, st); }
 
-inline void Transfer(Cell& destination, Cell source) {
+VELNOR_HOT void Transfer(int& destination, int source, Loop_State& st) {
     destination = source;
-    Set_NZ(source);
+    Set_NZ(source, st);
 }
 
-inline void And(Loop_State& st) {
-    Reg_A = static_cast<Cell>(Reg_A & Read_Operand(st));
-    Set_NZ(Reg_A);
+VELNOR_HOT void And(Loop_State& st) {
+    st.A &= Read_Operand(st);
+    Set_NZ(st.A, st);
 }
 
-inline void Ora(Loop_State& st) {
-    Reg_A = static_cast<Cell>(Reg_A | Read_Operand(st));
-    Set_NZ(Reg_A);
+VELNOR_HOT void Ora(Loop_State& st) {
+    st.A |= Read_Operand(st);
+    Set_NZ(st.A, st);
 }
 
-inline void Eor(Loop_State& st) {
-    Reg_A = static_cast<Cell>(Reg_A ^ Read_Operand(st));
-    Set_NZ(Reg_A);
+VELNOR_HOT void Eor(Loop_State& st) {
+    st.A ^= Read_Operand(st);
+    Set_NZ(st.A, st);
 }
 
-inline int Signed_Byte(int v) { return (v & 0x80) ? v - 256 : v; }
+VELNOR_HOT int Signed_Byte(int v) { return (v & 0x80) ? v - 256 : v; }
 
 // Binary only: decimal mode ends the program before the operand is read.
-inline bool Adc(Loop_State& st) {
+VELNOR_HOT bool Adc(Loop_State& st) {
     if (Flag_D) {
         st.Write_Back();
         Stop("ADC in decimal mode not implemented yet");
         return false;
     }
     const int m = Read_Operand(st);
-    const int s = Reg_A + m + Carry();
-    const int signed_sum = Signed_Byte(Reg_A) + Signed_Byte(m) + Carry();
-    Flag_C = As_Flag(s & 0x100);
-    Flag_V = As_Flag(signed_sum < -128 || signed_sum > 127);
-    Reg_A = static_cast<Cell>(s & 0xFF);
-    Set_NZ(Reg_A);
+    const int s = st.A + m + st.C;
+    const int signed_sum = Signed_Byte(st.A) + Signed_Byte(m) + st.C;
+    st.C = (s & 0x100) ? 1 : 0;
+    Flag_V = static_cast<Flag>(As_Flag(signed_sum < -128 || signed_sum > 127));
+    st.A = s & 0xFF;
+    Set_NZ(st.A, st);
     return true;
 }
 
-inline bool Sbc(Loop_State& st) {
+VELNOR_HOT bool Sbc(Loop_State& st) {
     if (Flag_D) {
         st.Write_Back();
         Stop("SBC em modo decimal não implementado (ainda)");
         return false;
     }
     const int m = Read_Operand(st);
-    const int borrow = 1 - Carry();
-    const int s = Reg_A - m - borrow;
-    const int signed_difference = Signed_Byte(Reg_A) - Signed_Byte(m) - borrow;
-    Flag_C = As_Flag(s >= 0);
-    Flag_V = As_Flag(signed_difference < -128 || signed_difference > 127);
-    Reg_A = static_cast<Cell>(s & 0xFF);
-    Set_NZ(Reg_A);
+    const int borrow = 1 - st.C;
+    const int s = st.A - m - borrow;
+    const int signed_difference = Signed_Byte(st.A) - Signed_Byte(m) - borrow;
+    st.C = s >= 0;
+    Flag_V = static_cast<Flag>(As_Flag(signed_difference < -128 || signed_difference > 127));
+    st.A = s & 0xFF;
+    Set_NZ(st.A, st);
     return true;
 }
 
 // The unreduced difference is left in Operand_Value.
-inline void Compare(Cell reg, Loop_State& st) {
-    const int d = reg - Bus_Read(st.Ea);
-    st.Value = d;
-    Flag_C = As_Flag(d >= 0);
-    Flag_Z = As_Flag(d == 0);
-    Flag_N = As_Flag(d & 0x80);
+VELNOR_HOT void Compare(int reg, Loop_State& st) {
+    const int d = reg - Read(st.Ea, st);
+    Operand_Value = static_cast<Cell>(d);
+    st.C = d >= 0;
+    st.Z_Source = d;
+    st.N_Source = d;
 }
 
-inline void Bit(Loop_State& st) {
+VELNOR_HOT void Bit(Loop_State& st) {
     const int m = Read_Operand(st);
-    Flag_N = As_Flag(m & 0x80);
-    Flag_V = As_Flag(m & 0x40);
-    Flag_Z = As_Flag((Reg_A & m) == 0);
+    st.N_Source = m;
+    Flag_V = static_cast<Flag>(As_Flag(m & 0x40));
+    st.Z_Source = st.A & m;
 }
 
 // Shifts, rotates, increments and decrements compute on a value; the memory
 // and register forms below only say where the value comes from and goes to.
-inline int Asl(int v) {
-    Flag_C = As_Flag(v & 0x80);
+VELNOR_HOT int Asl(int v, Loop_State& st) {
+    st.C = (v & 0x80) ? 1 : 0;
     const int r = (v * 2) & 0xFF;
-    Set_NZ(r);
+    Set_NZ(r, st);
     return r;
 }
 
-inline int Lsr(int v) {
-    Flag_C = As_Flag(v & 0x01);
+VELNOR_HOT int Lsr(int v, Loop_State& st) {
+    st.C = v & 0x01;
     const int r = v / 2;
-    Flag_Z = As_Flag(r == 0);
-    Flag_N = 0;
+    st.Z_Source = r;
+    st.N_Source = 0;
     return r;
 }
 
-inline int Rol(int v) {
-    const int r = (v * 2 + Carry()) & 0xFF;
-    Flag_C = As_Flag(v & 0x80);
-    Set_NZ(r);
+VELNOR_HOT int Rol(int v, Loop_State& st) {
+    const int r = (v * 2 + st.C) & 0xFF;
+    st.C = (v & 0x80) ? 1 : 0;
+    Set_NZ(r, st);
     return r;
 }
 
-inline int Ror(int v) {
-    const int r = (v + 256 * Carry()) / 2;
-    Flag_C = As_Flag(v & 0x01);
-    Set_NZ(r);
+VELNOR_HOT int Ror(int v, Loop_State& st) {
+    const int r = (v + 256 * st.C) / 2;
+    st.C = v & 0x01;
+    Set_NZ(r, st);
     return r;
 }
 
-inline int Inc(int v) {
+VELNOR_HOT int Inc(int v, Loop_State& st) {
     const int r = (v + 1) & 0xFF;
-    Set_NZ(r);
+    Set_NZ(r, st);
     return r;
 }
 
-inline int Dec(int v) {
+VELNOR_HOT int Dec(int v, Loop_State& st) {
     const int r = (v - 1) & 0xFF;
-    Set_NZ(r);
+    Set_NZ(r, st);
     return r;
 }
 
 // Read through the bus, compute, write back through the bus to the same address.
-template <int (*Compute)(int)>
-inline void Modify_Memory(Loop_State& st) {
-    st.Value = Compute(Bus_Read(st.Ea));
-    Write(st.Ea, st.Value, st);
+template <int (*Compute)(int, Loop_State&)>
+VELNOR_HOT void Modify_Memory(Loop_State& st) {
+    const int r = Compute(Read(st.Ea, st), st);
+    Operand_Value = static_cast<Cell>(r);
+    Write(st.Ea, r, st);
 }
 
-template <int (*Compute)(int)>
-inline void Modify_Register(Cell& reg) {
-    reg = static_cast<Cell>(Compute(reg));
+template <int (*Compute)(int, Loop_State&)>
+VELNOR_HOT void Modify_Register(int& reg, Loop_State& st) {
+    reg = Compute(reg, st);
 }
 
 // A taken branch costs one cycle more, whatever page the target is on.
-inline void Branch(bool condition, Loop_State& st) {
+VELNOR_HOT void Branch(bool condition, Loop_State& st) {
     if (condition) {
-        st.Pc = (st.Pc + st.Value) & 0xFFFF;
-        st.Cycles += 1;
+        st.Pc = (st.Pc + st.Displacement) & 0xFFFF;
+        st.Left -= 1;
     }
 }
 
-inline void Jsr(Loop_State& st) {
+VELNOR_HOT void Jsr(Loop_State& st) {
     const int last_byte = (st.Pc - 1) & 0xFFFF;  // JSR at a pushes a + 2
     Push(last_byte >> 8);
     Push(last_byte & 0xFF);
     st.Pc = st.Ea & 0xFFFF;
 }
 
-inline void Rts(Loop_State& st) {
+VELNOR_HOT void Rts(Loop_State& st) {
     const int lo = Pull();
     const int hi = Pull();
     st.Pc = (lo + 256 * hi + 1) & 0xFFFF;
 }
 
-inline void Rti(Loop_State& st) {
-    Decompose_Status(Pull());
-    const int lo = Pull();
-    const int hi = Pull();
-    st.Pc = lo + 256 * hi;
+// Bit 4 goes to Flag_B, bit 5 is ignored.
+VELNOR_HOT void Plp(Loop_State& st) {
+    Outside(st, [] { Decompose_Status(Pull()); });
+}
+
+VELNOR_HOT void Rti(Loop_State& st) {
+    Outside(st, [] {
+        Decompose_Status(Pull());
+        const int lo = Pull();
+        const int hi = Pull();
+        Reg_PC = lo + 256 * hi;
+    });
 }
 
 // PHP pushes bit 2 as 1 whatever Flag_I holds; bit 4 is Flag_B.
-inline void Php() { Push(Compose_Status() | 0x04); }
+VELNOR_HOT void Php(Loop_State& st) {
+    Outside(st, [] { Push(Compose_Status() | 0x04); });
+}
 
-inline void Pla() {
-    Reg_A = static_cast<Cell>(Pull());
-    Set_NZ(Reg_A);
+VELNOR_HOT void Pla(Loop_State& st) {
+    st.A = Pull();
+    Set_NZ(st.A, st);
 }
 
 // BRK is one byte long here: it pushes the address of the byte after the opcode.
-inline void Brk(Loop_State& st) {
-    st.Write_Back();
-    Interrupt_Sequence(-1, Brk_Vector);
-    st.Reload();
+VELNOR_HOT void Brk(Loop_State& st) {
+    Outside(st, [] { Interrupt_Sequence(-1, Brk_Vector); });
 }
 
 // Reads the operand and writes the same value back; nothing else changes.
-inline bool Tsb(Loop_State& st) {
+VELNOR_HOT bool Tsb(Loop_State& st) {
     if (Flag_D) {
         st.Write_Back();
         Stop("TSB Opcode, not fully implemented", "Sorry !");
         return false;
     }
-    Read_Operand(st);
-    Write(st.Ea, st.Value, st);
+    Write(st.Ea, Read_Operand(st), st);
     return true;
 }
 
-// ---- Operation dispatch ---------------------------------------------------------
-// Returns false when the program was told to end.
-
-VELNOR_HOT bool Operate(int opcode, Loop_State& st) {
-    switch (opcode) {
-    case 0xA9: case 0xA5: case 0xB5: case 0xAD: case 0xBD: case 0xB9: case 0xA1: case 0xB1: Load(Reg_A, st); break;
-    case 0xA2: case 0xA6: case 0xB6: case 0xAE: case 0xBE: Load(Reg_X, st); break;
-    case 0xA0: case 0xA4: case 0xB4: case 0xAC: case 0xBC: Load(Reg_Y, st); break;
-    // 0x83 stores at whatever Effective_Addr still holds: its operand is a displacement
-    case 0x85: case 0x95: case 0x8D: case 0x9D: case 0x99: case 0x81: case 0x91: case 0x83: Store(Reg_A, st); break;
-    case 0x86: case 0x96: case 0x8E: Store(Reg_X, st); break;
-    case 0x84: case 0x94: case 0x8C: Store(Reg_Y, st); break;
-    case 0xAA: Transfer(Reg_X, Reg_A); break;
-    case 0xA8: Transfer(Reg_Y, Reg_A); break;
-    case 0x8A: Transfer(Reg_A, Reg_X); break;
-    case 0x98: Transfer(Reg_A, Reg_Y); break;
-    case 0xBA: Transfer(Reg_X, Reg_S); break;
-    case 0x9A: Reg_S = Reg_X; break;  // TXS leaves the flags alone
-
-    case 0x29: case 0x25: case 0x35: case 0x2D: case 0x3D: case 0x39: case 0x21: case 0x31: And(st); break;
-    case 0x09: case 0x05: case 0x15: case 0x0D: case 0x1D: case 0x19: case 0x01: case 0x11: Ora(st); break;
-    case 0x49: case 0x45: case 0x55: case 0x4D: case 0x5D: case 0x59: case 0x41: case 0x51: Eor(st); break;
-    case 0x69: case 0x65: case 0x75: case 0x6D: case 0x7D: case 0x79: case 0x61: case 0x71: return Adc(st);
-    case 0xE9: case 0xE5: case 0xF5: case 0xED: case 0xFD: case 0xF9: case 0xE1: case 0xF1: return Sbc(st);
-    case 0xC9: case 0xC5: case 0xD5: case 0xCD: case 0xDD: case 0xD9: case 0xC1: case 0xD1: Compare(Reg_A, st); break;
-    case 0xE0: case 0xE4: case 0xEC: Compare(Reg_X, st); break;
-    case 0xC0: case 0xC4: case 0xCC: Compare(Reg_Y, st); break;
-    case 0x24: case 0x2C: Bit(st); break;
-
-    case 0x06: case 0x16: case 0x0E: case 0x1E: Modify_Memory<Asl>(st); break;
-    case 0x46: case 0x56: case 0x4E: case 0x5E: Modify_Memory<Lsr>(st); break;
-    case 0x26: case 0x36: case 0x2E: case 0x3E: Modify_Memory<Rol>(st); break;
-    case 0x66: case 0x76: case 0x6E: case 0x7E: Modify_Memory<Ror>(st); break;
-    case 0xE6: case 0xF6: case 0xEE: case 0xFE: Modify_Memory<Inc>(st); break;
-    case 0xC6: case 0xD6: case 0xCE: case 0xDE: Modify_Memory<Dec>(st); break;
-    case 0x0A: Modify_Register<Asl>(Reg_A); break;
-    case 0x4A: Modify_Register<Lsr>(Reg_A); break;
-    case 0x2A: Modify_Register<Rol>(Reg_A); break;
-    case 0x6A: Modify_Register<Ror>(Reg_A); break;
-    case 0xE8: Modify_Register<Inc>(Reg_X); break;
-    case 0xC8: Modify_Register<Inc>(Reg_Y); break;
-    case 0xCA: Modify_Register<Dec>(Reg_X); break;
-    case 0x88: Modify_Register<Dec>(Reg_Y); break;
-
-    case 0x48: Push(Reg_A); break;
-    case 0x68: Pla(); break;
-    case 0x08: Php(); break;
-    case 0x28: Decompose_Status(Pull()); break;
-    case 0x20: Jsr(st); break;
-    case 0x60: Rts(st); break;
-    case 0x40: Rti(st); break;
-    case 0x4C: case 0x6C: st.Pc = st.Ea & 0xFFFF; break;
-    case 0x00: Brk(st); break;
-    case 0x10: Branch(!Flag_N, st); break;
-    case 0x30: Branch(Flag_N, st); break;
-    case 0x50: Branch(!Flag_V, st); break;
-    case 0x70: Branch(Flag_V, st); break;
-    case 0x90: Branch(!Flag_C, st); break;
-    case 0xB0: Branch(Flag_C, st); break;
-    case 0xD0: Branch(!Flag_Z, st); break;
-    case 0xF0: Branch(Flag_Z, st); break;
-    case 0x18: Flag_C = 0; break;
-    case 0x38: Flag_C = -1; break;
-    case 0x58: Flag_I = 0; break;
-    case 0x78: Flag_I = -1; break;
-    case 0xB8: Flag_V = 0; break;
-    case 0xD8: Flag_D = 0; break;
-    case 0xF8: Flag_D = -1; break;
-    case 0xEA: break;  // NOP
-    case 0x04: case 0x0C: return Tsb(st);
-    default: break;  // undefined opcodes never get here: the addressing step ended the program
-    }
-    return true;
-}
-
-// One instruction: fetch, charge, address, operate. False when the program was
-// told to end, so that nothing further is touched if End_Program returns.
-VELNOR_HOT bool Execute_Instruction(Loop_State& st) {
-    const int pc = st.Pc & 0xFFFF;
-    const int opcode = Cpu_Memory[pc] & 0xFF;
-    st.Opcode = opcode;
-    st.Pc = (pc + 1) & 0xFFFF;
-    const Opcode_Info& info = Opcode_Table[opcode];
-    st.Cycles += info.Cycles;
-    if (!Address_Step(info.Mode, st)) return false;
-    return Operate(opcode, st);
-}
+// ---- Run loop ---------------------------------------------------------------------
 
 template <bool Traced>
-int16_t Run_Loop(int16_t budget, Cpu_Trace_Function hook) {
-    const int limit = std::min<int>(budget, Largest_Budget);
+VELNOR_KEEP_DISPATCH_COPIES int16_t Run_Loop(int16_t budget, Cpu_Trace_Function hook) {
+    // First lookup: the addressing step, by Opcode_Table's Mode (0 is an
+    // unfilled entry; both end the program like mode 13).
+    static const void* const Mode_Step[Mode_Undefined + 1] = {
+        &&M_UND, &&M_ABX, &&M_IMM, &&M_REL, &&M_ABY, &&M_ABS, &&M_ZPG,
+        &&M_ZPX, &&M_ZPY, &&M_IMP, &&M_IZX, &&M_IZY, &&M_IND, &&M_UND,
+    };
+    // Second lookup: the operation, by opcode. UND never runs: the addressing
+    // step of an undefined opcode ends the program first.
+    // clang-format off
+    static const void* const Operation[256] = {
+        // 0     1        2        3        4        5        6        7        8        9        A        B        C        D        E        F
+        &&BRK,   &&ORA,   &&UND,   &&UND,   &&TSB,   &&ORA,   &&ASL,   &&UND,   &&PHP,   &&ORA,   &&ASL_A, &&UND,   &&TSB,   &&ORA,   &&ASL,   &&UND,  // 0
+        &&BPL,   &&ORA,   &&UND,   &&UND,   &&UND,   &&ORA,   &&ASL,   &&UND,   &&CLC,   &&ORA,   &&UND,   &&UND,   &&UND,   &&ORA,   &&ASL,   &&UND,  // 1
+        &&JSR,   &&AND,   &&UND,   &&UND,   &&BIT,   &&AND,   &&ROL,   &&UND,   &&PLP,   &&AND,   &&ROL_A, &&UND,   &&BIT,   &&AND,   &&ROL,   &&UND,  // 2
+        &&BMI,   &&AND,   &&UND,   &&UND,   &&UND,   &&AND,   &&ROL,   &&UND,   &&SEC,   &&AND,   &&UND,   &&UND,   &&UND,   &&AND,   &&ROL,   &&UND,  // 3
+        &&RTI,   &&EOR,   &&UND,   &&UND,   &&UND,   &&EOR,   &&LSR,   &&UND,   &&PHA,   &&EOR,   &&LSR_A, &&UND,   &&JMP,   &&EOR,   &&LSR,   &&UND,  // 4
+        &&BVC,   &&EOR,   &&UND,   &&UND,   &&UND,   &&EOR,   &&LSR,   &&UND,   &&CLI,   &&EOR,   &&UND,   &&UND,   &&UND,   &&EOR,   &&LSR,   &&UND,  // 5
+        &&RTS,   &&ADC,   &&UND,   &&UND,   &&UND,   &&ADC,   &&ROR,   &&UND,   &&PLA,   &&ADC,   &&ROR_A, &&UND,   &&JMP,   &&ADC,   &&ROR,   &&UND,  // 6
+        &&BVS,   &&ADC,   &&UND,   &&UND,   &&UND,   &&ADC,   &&ROR,   &&UND,   &&SEI,   &&ADC,   &&UND,   &&UND,   &&UND,   &&ADC,   &&ROR,   &&UND,  // 7
+        &&UND,   &&STA,   &&UND,   &&STA,   &&STY,   &&STA,   &&STX,   &&UND,   &&DEY,   &&UND,   &&TXA,   &&UND,   &&STY,   &&STA,   &&STX,   &&UND,  // 8
+        &&BCC,   &&STA,   &&UND,   &&UND,   &&STY,   &&STA,   &&STX,   &&UND,   &&TYA,   &&STA,   &&TXS,   &&UND,   &&UND,   &&STA,   &&UND,   &&UND,  // 9
+        &&LDY,   &&LDA,   &&LDX,   &&UND,   &&LDY,   &&LDA,   &&LDX,   &&UND,   &&TAY,   &&LDA,   &&TAX,   &&UND,   &&LDY,   &&LDA,   &&LDX,   &&UND,  // A
+        &&BCS,   &&LDA,   &&UND,   &&UND,   &&LDY,   &&LDA,   &&LDX,   &&UND,   &&CLV,   &&LDA,   &&TSX,   &&UND,   &&LDY,   &&LDA,   &&LDX,   &&UND,  // B
+        &&CPY,   &&CMP,   &&UND,   &&UND,   &&CPY,   &&CMP,   &&DEC,   &&UND,   &&INY,   &&CMP,   &&DEX,   &&UND,   &&CPY,   &&CMP,   &&DEC,   &&UND,  // C
+        &&BNE,   &&CMP,   &&UND,   &&UND,   &&UND,   &&CMP,   &&DEC,   &&UND,   &&CLD,   &&CMP,   &&UND,   &&UND,   &&UND,   &&CMP,   &&DEC,   &&UND,  // D
+        &&CPX,   &&SBC,   &&UND,   &&UND,   &&CPX,   &&SBC,   &&INC,   &&UND,   &&INX,   &&SBC,   &&NOP,   &&UND,   &&CPX,   &&SBC,   &&INC,   &&UND,  // E
+        &&BEQ,   &&SBC,   &&UND,   &&UND,   &&UND,   &&SBC,   &&INC,   &&UND,   &&SED,   &&SBC,   &&UND,   &&UND,   &&UND,   &&SBC,   &&INC,   &&UND,  // F
+    };
+    // clang-format on
+
+    Cycle_Count = 0;
     Loop_State st;
-    while (st.Cycles <= limit) {
-        if constexpr (Traced) {
-            st.Write_Back();
-            hook();
-            st.Reload();
-        }
-        if (!Execute_Instruction(st)) return static_cast<int16_t>(budget - Cycle_Count);
-    }
+    st.Limit = std::min<int>(budget, Largest_Budget);
+    if (st.Limit < 0) return budget;  // runs nothing, touches nothing else
+    st.Reload();
+    st.Opcode = Cur_Opcode;
+    st.Ea = Effective_Addr;
+    st.Displacement = Operand_Value;
+
+// Between two instructions: the budget, the trace hook, then fetch and charge
+// the next one and jump to its addressing step. Modes outside the table end
+// the program like an undefined opcode.
+#define NEXT_INSTRUCTION                                                                 \
+    do {                                                                                 \
+        if (st.Left < 0) goto finished;                                                  \
+        if constexpr (Traced) Outside(st, hook);                                         \
+        st.Opcode = Cpu_Memory[st.Pc] & 0xFF;                                            \
+        Cur_Opcode = static_cast<Cell>(st.Opcode);                                       \
+        st.Pc = (st.Pc + 1) & 0xFFFF;                                                    \
+        const Opcode_Info& info = Opcode_Table[st.Opcode];                               \
+        st.Left -= info.Cycles;                                                          \
+        const unsigned mode = static_cast<uint16_t>(info.Mode);                          \
+        goto* Mode_Step[std::min<unsigned>(mode, Mode_Undefined)];                 \
+    } while (0)
+// After the addressing step: the operation of the opcode.
+#define OPERATE goto* Operation[st.Opcode]
+
+    NEXT_INSTRUCTION;
+
+M_ABX: Absolute_Indexed(st.X, st); OPERATE;
+M_IMM: Immediate(st); OPERATE;
+M_REL: Relative(st); OPERATE;
+M_ABY: Absolute_Indexed(st.Y, st); OPERATE;
+M_ABS: Absolute(st); OPERATE;
+M_ZPG: Zero_Page(st); OPERATE;
+M_ZPX: Zero_Page_Indexed(st.X, st); OPERATE;
+M_ZPY: Zero_Page_Indexed(st.Y, st); OPERATE;
+M_IMP: Implied(st); OPERATE;
+M_IZX: Indirect_X(st); OPERATE;
+M_IZY: Indirect_Y(st); OPERATE;
+M_IND: Indirect(st); OPERATE;
+M_UND:
     st.Write_Back();
-    return static_cast<int16_t>(budget - st.Cycles);
+    Undefined_Opcode();
+    return static_cast<int16_t>(budget - Cycle_Count);
+
+LDA: Load(st.A, st); NEXT_INSTRUCTION;
+LDX: Load(st.X, st); NEXT_INSTRUCTION;
+LDY: Load(st.Y, st); NEXT_INSTRUCTION;
+// 0x83 stores at whatever Effective_Addr still holds: its operand is a displacement
+STA: Store(st.A, st); NEXT_INSTRUCTION;
+STX: Store(st.X, st); NEXT_INSTRUCTION;
+STY: Store(st.Y, st); NEXT_INSTRUCTION;
+TAX: Transfer(st.X, st.A, st); NEXT_INSTRUCTION;
+TAY: Transfer(st.Y, st.A, st); NEXT_INSTRUCTION;
+TXA: Transfer(st.A, st.X, st); NEXT_INSTRUCTION;
+TYA: Transfer(st.A, st.Y, st); NEXT_INSTRUCTION;
+TSX: Transfer(st.X, Reg_S, st); NEXT_INSTRUCTION;
+TXS: Reg_S = static_cast<Cell>(st.X); NEXT_INSTRUCTION;  // leaves the flags alone
+
+AND: And(st); NEXT_INSTRUCTION;
+ORA: Ora(st); NEXT_INSTRUCTION;
+EOR: Eor(st); NEXT_INSTRUCTION;
+ADC: if (!Adc(st)) goto stopped; NEXT_INSTRUCTION;
+SBC: if (!Sbc(st)) goto stopped; NEXT_INSTRUCTION;
+CMP: Compare(st.A, st); NEXT_INSTRUCTION;
+CPX: Compare(st.X, st); NEXT_INSTRUCTION;
+CPY: Compare(st.Y, st); NEXT_INSTRUCTION;
+BIT: Bit(st); NEXT_INSTRUCTION;
+
+ASL: Modify_Memory<Asl>(st); NEXT_INSTRUCTION;
+LSR: Modify_Memory<Lsr>(st); NEXT_INSTRUCTION;
+ROL: Modify_Memory<Rol>(st); NEXT_INSTRUCTION;
+ROR: Modify_Memory<Ror>(st); NEXT_INSTRUCTION;
+INC: Modify_Memory<Inc>(st); NEXT_INSTRUCTION;
+DEC: Modify_Memory<Dec>(st); NEXT_INSTRUCTION;
+ASL_A: Modify_Register<Asl>(st.A, st); NEXT_INSTRUCTION;
+LSR_A: Modify_Register<Lsr>(st.A, st); NEXT_INSTRUCTION;
+ROL_A: Modify_Register<Rol>(st.A, st); NEXT_INSTRUCTION;
+ROR_A: Modify_Register<Ror>(st.A, st); NEXT_INSTRUCTION;
+INX: Modify_Register<Inc>(st.X, st); NEXT_INSTRUCTION;
+INY: Modify_Register<Inc>(st.Y, st); NEXT_INSTRUCTION;
+DEX: Modify_Register<Dec>(st.X, st); NEXT_INSTRUCTION;
+DEY: Modify_Register<Dec>(st.Y, st); NEXT_INSTRUCTION;
+
+PHA: Push(st.A); NEXT_INSTRUCTION;
+PLA: Pla(st); NEXT_INSTRUCTION;
+PHP: Php(st); NEXT_INSTRUCTION;
+PLP: Plp(st); NEXT_INSTRUCTION;
+JSR: Jsr(st); NEXT_INSTRUCTION;
+RTS: Rts(st); NEXT_INSTRUCTION;
+RTI: Rti(st); NEXT_INSTRUCTION;
+JMP: st.Pc = st.Ea & 0xFFFF; NEXT_INSTRUCTION;
+BRK: Brk(st); NEXT_INSTRUCTION;
+BPL: Branch(!st.N(), st); NEXT_INSTRUCTION;
+BMI: Branch(st.N(), st); NEXT_INSTRUCTION;
+BVC: Branch(!Flag_V, st); NEXT_INSTRUCTION;
+BVS: Branch(Flag_V, st); NEXT_INSTRUCTION;
+BCC: Branch(!st.C, st); NEXT_INSTRUCTION;
+BCS: Branch(st.C, st); NEXT_INSTRUCTION;
+BNE: Branch(!st.Z(), st); NEXT_INSTRUCTION;
+BEQ: Branch(st.Z(), st); NEXT_INSTRUCTION;
+CLC: st.C = 0; NEXT_INSTRUCTION;
+SEC: st.C = 1; NEXT_INSTRUCTION;
+CLI: Flag_I = 0; NEXT_INSTRUCTION;
+SEI: Flag_I = -1; NEXT_INSTRUCTION;
+CLV: Flag_V = 0; NEXT_INSTRUCTION;
+CLD: Flag_D = 0; NEXT_INSTRUCTION;
+SED: Flag_D = -1; NEXT_INSTRUCTION;
+NOP: NEXT_INSTRUCTION;
+TSB: if (!Tsb(st)) goto stopped; NEXT_INSTRUCTION;
+UND: NEXT_INSTRUCTION;
+
+#undef OPERATE
+#undef NEXT_INSTRUCTION
+
+finished:
+    st.Write_Back();
+    return static_cast<int16_t>(budget - st.Cycles());
+stopped:  // the state was written back before the message
+    return static_cast<int16_t>(budget - Cycle_Count);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// NES_Hardware: the I/O registers behind the CPU bus (the address chain itself
-// is inline in nes_hardware.h): PPU registers, sprite DMA and the joypad port.
+// NES_Hardware: the I/O range of the CPU bus (RAM and ROM are decoded inline in
+// nes_hardware.h) and the registers behind it: PPU, sprite DMA, joypad port.
 //
 // Deliberate differences from the real PPU, kept as this emulator's behaviour:
 // no write toggle on 0x2006 (each write shifts the low byte up), a read-skip
@@ -21,6 +21,25 @@ void Vram_Step() {
 }
 
 }  // namespace
+
+// 0x2000-0x4016 of the write chain.
+void Bus_Write_Io(int32_t address, Cell value) {
+    if (address <= 0x3FFF) {         // eight PPU registers, mirrored every 8 bytes
+        Ppu_Register_Write(address, value);
+    } else if (address == 0x4014) {  // sprite DMA
+        Sprite_Dma(value);
+    } else if (address == 0x4016) {  // joypad strobe
+        Joypad_Strobe();
+    }
+    // sound registers and 0x4015: ignored
+}
+
+// 0x2000-0x4FFF of the read chain.
+Cell Bus_Read_Io(int32_t address) {
+    if (address <= 0x3FFF) return Ppu_Register_Read(address);  // PPU registers
+    if (address == 0x4016) return Joypad_Read();               // joypad 1
+    return 0;                                                  // sound, DMA port, 0x4017, expansion
+}
 
 // Copies one page straight from the cells (no mirroring, no decoding) and
 // charges its cycles to the running Run_Cpu call.

@@ -5,7 +5,8 @@
 // Bus_Read and Bus_Write are one ordered chain of address ranges each, read top
 // to bottom like the memory map. They live here, inline, because the
 // interpreter sends every operand through them and RAM / ROM must cost no
-// call; the I/O registers behind them are in nes_hardware.cpp.
+// call; the I/O range (0x2000-0x4FFF) continues the chain out of line in
+// nes_hardware.cpp, with the registers behind it.
 #pragma once
 
 #include <cstdint>
@@ -19,27 +20,35 @@ void Sprite_Dma(Cell page);                            // 0x4014
 void Joypad_Strobe();                                  // 0x4016 write
 Cell Joypad_Read();                                    // 0x4016 read
 
-inline void Bus_Write(int32_t address, Cell value) {
-    if (address < 0) return;                       // not decoded
-    if (address <= 0x1FFF) {                       // 2 KiB RAM, mirrored four times
-        Cpu_Memory[address & 0x7FF] = value;
-    } else if (address <= 0x3FFF) {                // eight PPU registers, mirrored every 8 bytes
-        Ppu_Register_Write(address, value);
-    } else if (address == 0x4014) {                // sprite DMA
-        Sprite_Dma(value);
-    } else if (address == 0x4016) {                // joypad strobe
-        Joypad_Strobe();
+// The I/O part of the chain, 0x2000-0x4FFF (nes_hardware.cpp).
+void Bus_Write_Io(int32_t address, Cell value);
+Cell Bus_Read_Io(int32_t address);
+
+// The forms taking `io` send the I/O range through io(address[, value],
+// context...) instead of straight to Bus_Read_Io / Bus_Write_Io, so that the
+// interpreter can store its registers before anything outside it runs (a DMA
+// charges Cycle_Count) and keep them in machine registers everywhere else.
+// Addresses below 0 turn into huge unsigned ones and fall off the end of the
+// chain: not decoded.
+template <typename Io, typename... Context>
+inline void Bus_Write(int32_t address, Cell value, Io io, Context&... context) {
+    const uint32_t a = static_cast<uint32_t>(address);
+    if (a <= 0x1FFF) {                    // 2 KiB RAM, mirrored four times
+        Cpu_Memory[a & 0x7FF] = value;
+    } else if (a <= 0x4016) {             // PPU registers, sprite DMA, joypad strobe, sound
+        io(address, value, context...);
     }
-    // sound registers, 0x4015, 0x4017, cartridge space and ROM: ignored
+    // 0x4017, cartridge space and ROM: ignored
 }
 
-inline Cell Bus_Read(int32_t address) {
-    if (address < 0) return 0;                               // not decoded
-    if (address <= 0x1FFF) return Cpu_Memory[address & 0x7FF];  // RAM and its mirrors
-    if (address <= 0x3FFF) return Ppu_Register_Read(address);  // PPU registers
-    if (address <= 0x4015) return 0;                         // sound, DMA port
-    if (address == 0x4016) return Joypad_Read();             // joypad 1
-    if (address <= 0x4FFF) return 0;                         // 0x4017, expansion
-    if (address <= 0xFFFF) return Cpu_Memory[address];      // never-written cells below 0x8000, PRG ROM above
-    return 0;                                                // above the 16-bit space
+template <typename Io, typename... Context>
+inline Cell Bus_Read(int32_t address, Io io, Context&... context) {
+    const uint32_t a = static_cast<uint32_t>(address);
+    if (a <= 0x1FFF) return Cpu_Memory[a & 0x7FF];       // RAM and its mirrors
+    if (a <= 0x4FFF) return io(address, context...);     // PPU registers, sound, joypad, expansion
+    if (a <= 0xFFFF) return Cpu_Memory[a];               // never-written cells below 0x8000, PRG ROM above
+    return 0;                                            // above the 16-bit space
 }
+
+inline void Bus_Write(int32_t address, Cell value) { Bus_Write(address, value, Bus_Write_Io); }
+inline Cell Bus_Read(int32_t address) { return Bus_Read(address, Bus_Read_Io); }

@@ -130,6 +130,21 @@ TEST_F(Runner_Test, RunsTheFramesAndReportsStatistics) {
     EXPECT_EQ(Stats(skipped.Out).at("drawn_frames"), "2");
 }
 
+TEST_F(Runner_Test, DefaultsRunSixtyFramesDrawingEachAndListTheStatisticsInOrder) {
+    const std::string rom = Write_Rom("loop.nes");
+    const Result r = Run("--stats " + rom);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Out);
+    const std::vector<std::string> names = {"frames",     "drawn_frames", "instructions",
+                                            "cpu_cycles", "seconds",      "frames_per_second"};
+    ASSERT_EQ(lines.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(lines[i].rfind(names[i] + ": ", 0), 0u) << lines[i];
+    const auto stats = Stats(r.Out);
+    EXPECT_EQ(stats.at("frames"), "60");
+    EXPECT_EQ(stats.at("drawn_frames"), "60");
+    EXPECT_GE(std::stol(stats.at("cpu_cycles")), 60 * 22016);
+}
+
 TEST_F(Runner_Test, TraceShowsEachInstructionBeforeItRuns) {
     const std::string rom = Write_Rom("loop.nes");
     const std::filesystem::path trace = Folder / "trace.txt";
