@@ -13,6 +13,7 @@
 #include "cartridge/rom_loader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,10 +27,6 @@ namespace {
 
 constexpr int Header_Size = 16;
 constexpr int Name_Size = 128;
-
-// Anything longer cannot be an image a header describes; refusing it keeps the
-// loader from reading an arbitrarily large file.
-constexpr std::uintmax_t Max_File_Size = Header_Size + Max_Rom_Data_Size + Name_Size;
 
 // Windows-1252 for 0x80-0x9F; the five unassigned bytes keep their C1 code.
 constexpr char16_t Cp1252_High[32] = {
@@ -108,7 +105,7 @@ Flag Load_Rom_File(Flag Read_Data) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || ec) return Fail(Read_Data);
     const std::uintmax_t length = std::filesystem::file_size(path, ec);
-    if (ec || length > Max_File_Size) return Fail(Read_Data);
+    if (ec) return Fail(Read_Data);
 
     std::ifstream file(path, std::ios::binary);
     if (!file) return Fail(Read_Data);
@@ -125,8 +122,10 @@ Flag Load_Rom_File(Flag Read_Data) {
     Rom_Header.Flags_7 = header[7];
     std::memcpy(Rom_Header.Reserved, header + 8, 8);
 
-    // 3-4. Sizes. At most 255 * 24 KiB, far inside 32 bits.
-    Rom_Info.Real_Size = static_cast<int32_t>(length) - Header_Size;
+    // 3-4. Sizes. Only the header, the data and the name are ever read, so a
+    // file of any length is examined; a length beyond 32 bits is held at the top.
+    Rom_Info.Real_Size =
+        static_cast<int32_t>(std::min<std::uintmax_t>(length, INT32_MAX)) - Header_Size;
     Rom_Info.Data_Size = (Rom_Header.Chr_Pages * 8 + Rom_Header.Prg_Pages * 16) * 1024;
     const auto data_size = static_cast<std::size_t>(Rom_Info.Data_Size);
 

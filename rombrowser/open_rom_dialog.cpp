@@ -66,6 +66,11 @@ OpenROM::OpenROM(QWidget* parent) : QDialog(parent) {
     connect(Unidades, &QComboBox::activated, this, &OpenROM::Unidades_Change);
     connect(Directorios, &QListWidget::itemDoubleClicked, this, &OpenROM::Directorios_DblClick);
     connect(Archivos, &QListWidget::itemClicked, this, &OpenROM::Examine_Selected_File);
+    // A file chosen with the arrow keys counts as clicked, as a list box's click does;
+    // otherwise Open would return another file than the one the list shows chosen.
+    connect(Archivos, &QListWidget::itemSelectionChanged, this, [this] {
+        if (Archivos->currentItem() && Archivos->currentItem()->isSelected()) Examine_Selected_File();
+    });
     connect(Archivos, &QListWidget::itemDoubleClicked, this, &OpenROM::Boton_Abrir_Click);
     connect(Boton_Abrir, &QPushButton::clicked, this, &OpenROM::Boton_Abrir_Click);
     connect(Boton_Cancel, &QPushButton::clicked, this, &OpenROM::Boton_Cancel_Click);

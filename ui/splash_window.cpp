@@ -8,12 +8,21 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 #include "ui/form_units.h"
+
+namespace {
+
+constexpr int Expose_Wait_Ms = 1000;
+
+}  // namespace
 
 void Draw_Progress(Picture_Box& box, double percent) {
     box.Auto_Redraw = true;
@@ -79,8 +88,16 @@ Loadprg::Loadprg() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint
 
 void Loadprg::Form_Load() {
     show();
-    // Let the window system map it, so the animation is seen from its start.
+    // Let the window system map it, so the animation is seen from its start. A
+    // window manager maps it in its own time, and until then a repaint reaches
+    // nothing on the screen: wait for that, but never for long.
+    QElapsedTimer waited;
+    waited.start();
     QApplication::processEvents();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < Expose_Wait_Ms) {
+        QThread::msleep(1);
+        QApplication::processEvents();
+    }
     repaint();
     Picture1->Fore_Colour = QColor(0, 0, 255);  // colour 9, light blue
     Command1_Click();

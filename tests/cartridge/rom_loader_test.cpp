@@ -252,13 +252,32 @@ TEST_F(Rom_Loader_Test, UnreadableFileIsAReadFault) {
     EXPECT_EQ(Rom_Info.Data_Size, 0);
 }
 
-TEST_F(Rom_Loader_Test, FileLargerThanAnyImageIsRefused) {
+// Only the header, the data and the name are read, so a file longer than any
+// image is examined like any other: trailing bytes are ignored.
+TEST_F(Rom_Loader_Test, FileLargerThanAnyImageLoads) {
     auto file = Make_Rom(255, 255);
     file.resize(16 + Max_Rom_Data_Size + 128 + 1, 0);
-    EXPECT_EQ(Load(file, -1), 0);
-    Expect_Fault_Message();
-    EXPECT_EQ(Rom_Info.Data_Size, 0);  // nothing was read
-    EXPECT_TRUE(Rom_Image.empty());
+    EXPECT_EQ(Load(file, -1), -1);
+    EXPECT_TRUE(Fake.Messages.empty());
+    EXPECT_EQ(Rom_Info.Valid, -1);
+    EXPECT_EQ(Rom_Info.Data_Size, Max_Rom_Data_Size);
+    EXPECT_EQ(Rom_Info.Real_Size, Max_Rom_Data_Size + 128 + 1);
+    EXPECT_EQ(Rom_Info.Internal_Name, "---");
+    ASSERT_EQ(Rom_Image.size(), static_cast<std::size_t>(Max_Rom_Data_Size));
+    EXPECT_EQ(Rom_Image.back(), Image_Byte(Max_Rom_Data_Size - 1));
+}
+
+// A large file that is no iNES image is an invalid header, not a read fault.
+TEST_F(Rom_Loader_Test, LargeFileThatIsNoImageIsInvalid) {
+    ASSERT_EQ(Load(Make_Rom(1, 1, 0x31), 0), -1);
+    std::vector<uint8_t> file(16 + Max_Rom_Data_Size + 4096, 0x5A);
+    EXPECT_EQ(Load(file, 0, "MOVIE.AVI"), 0);
+    EXPECT_EQ(Rom_Info.Valid, 0);
+    EXPECT_EQ(Rom_Header.Magic_Byte, 0x5A);
+    EXPECT_EQ(Load(file, -1, "MOVIE.AVI"), 0);
+    EXPECT_TRUE(Fake.Messages.empty());
+    EXPECT_EQ(Rom_Info.Valid, 0);
+    EXPECT_EQ(Rom_Info.Mapper_Number, 3);
 }
 
 TEST_F(Rom_Loader_Test, LargestImageWithNameLoads) {

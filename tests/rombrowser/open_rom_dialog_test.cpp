@@ -126,6 +126,22 @@ private slots:
         QCOMPARE(Dialog->Tag, QString());  // a click alone decides nothing
     }
 
+    void Choosing_A_File_With_The_Keys_Records_It_Too() {
+        Dialog->Set_Folder(Roms.path());
+        QVERIFY(Click_List_Item(Dialog->Archivos, QStringLiteral("game.nes")));
+        Dialog->Archivos->setFocus();
+        QTest::keyClick(Dialog->Archivos, Qt::Key_Home);
+        QTest::keyClick(Dialog->Archivos, Qt::Key_Down);
+        QCOMPARE(Dialog->Archivos->currentItem()->text(), QStringLiteral("Big Game.NES"));
+        // What Open returns is the file the list shows as chosen.
+        QCOMPARE(QString::fromStdString(Rom_Info.File_Name), QStringLiteral("Big Game.NES"));
+        QCOMPARE(Dialog->Info_Archivo->text(), QStringLiteral("Big Game.NES"));
+        QCOMPARE(Rom_Header.Prg_Pages, uint8_t{2});
+        // Refilling the list chooses nothing: the last choice stays.
+        Dialog->Set_Folder(Roms.filePath(QStringLiteral("Sub Folder")));
+        QCOMPARE(QString::fromStdString(Rom_Info.File_Name), QStringLiteral("Big Game.NES"));
+    }
+
     void Internal_Name_Is_Trimmed() {
         Dialog->Set_Folder(Roms.path());
         QVERIFY(Click_List_Item(Dialog->Archivos, QStringLiteral("named.nes")));

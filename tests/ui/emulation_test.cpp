@@ -232,6 +232,74 @@ private slots:
         QCOMPARE(Emu_Flags.Rom_Loaded, Flag{-1});
     }
 
+    void Open_While_Paused_Stays_Paused_And_Cancel_Keeps_It_So() {
+        Mount_Demo();
+        int64_t since = Frames_Drawn;
+        int64_t slices_in_browser = -1;
+        bool paused_while_browsing = false;
+        Script script;
+        script.Then(Running_For(since, 3), [&] { Window->Menu_Emu_Pause->trigger(); });
+        script.Then([] { return Stopped() && Nothing_Runs(); }, [&] { Window->Menu_File_Open->trigger(); });
+        script.Then([] { return Active_Modal<OpenROM>() != nullptr; }, [&] {
+            paused_while_browsing = Emu_Flags.Pause_Flag == -1 && Window->Menu_Emu_Pause->isChecked();
+            slices_in_browser = Slices_Run;
+        });
+        script.Then([] { return true; }, [&] {
+            QCOMPARE(Slices_Run, slices_in_browser);  // no run started by the Open
+            Active_Modal<OpenROM>()->Boton_Cancel->click();
+        });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && !Active_Modal<QDialog>() && Nothing_Runs(); }));
+        QVERIFY(paused_while_browsing);
+        QCOMPARE(Slices_Run, slices_in_browser);
+        QCOMPARE(Menus(), Paused);
+        QCOMPARE(Emu_Flags.Pause_Flag, Flag{-1});
+    }
+
+    void Failed_Open_Resumes_The_Mounted_Cartridge_Where_It_Was() {
+        Write_Ines(Roms.filePath(QStringLiteral("Broken.nes")), 1, 1, QByteArray("NES\x1b", 4));
+        Mount_Demo();
+        Message_Recorder messages;
+        int64_t since = Frames_Drawn;
+        int x_paused = -1, x_resumed = -1;
+        Menu_State resumed{};
+        Script script;
+        script.Then([] { return Emu_Flags.Loop_Running && Sprite_Memory[0] == 184; }, [&] {
+            QTest::keyPress(Window->windowHandle(), Qt::Key_Left);  // away from the start position
+            since = Frames_Drawn;
+        });
+        script.Then(Running_For(since, 10), [&] {
+            QTest::keyRelease(Window->windowHandle(), Qt::Key_Left);
+            since = Frames_Drawn;
+        });
+        // The game shows a key's effect a frame later; let the sprite settle first.
+        script.Then(Running_For(since, 3), [&] { Window->Menu_File_Open->trigger(); });
+        script.Then([] { return Active_Modal<OpenROM>() != nullptr; }, [&] {
+            x_paused = Sprite_Memory[3];
+            since = Frames_Drawn;
+            OpenROM* browser = Active_Modal<OpenROM>();
+            browser->Set_Folder(Roms.path());
+            Click_List_Item(browser->Archivos, QStringLiteral("Broken.nes"));
+            browser->Boton_Abrir->click();
+        });
+        script.Then([&] { return !messages.Seen.empty() && Running_For(since, 3)(); },
+                    [&] {
+                        resumed = Menus();
+                        x_resumed = Sprite_Memory[3];
+                        Window->Menu_Emu_Pause->trigger();
+                    });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        QCOMPARE(messages.Seen.size(), std::size_t{1});  // the open's failure, no Start refusal
+        QCOMPARE(messages.Seen[0].Title, QStringLiteral("Sorry"));
+        QCOMPARE(Emu_Flags.Rom_Loaded, Flag{-1});
+        QCOMPARE(resumed, Running);
+        QVERIFY2(x_paused < 124, qPrintable(QString::number(x_paused)));
+        QCOMPARE(x_resumed, x_paused);  // resumed where it was, not restarted
+    }
+
     void Reset_While_Running_Restarts_The_Cartridge() {
         Mount_Demo();
         const int32_t reset_vector = Cpu_Memory[0xFFFC] | (Cpu_Memory[0xFFFD] << 8);
