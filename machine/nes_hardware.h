@@ -5,8 +5,8 @@
 // Bus_Read and Bus_Write are one ordered chain of address ranges each, read top
 // to bottom like the memory map. They live here, inline, because the
 // interpreter sends every operand through them and RAM / ROM must cost no
-// call; the I/O range (0x2000-0x4FFF) continues the chain out of line in
-// nes_hardware.cpp, with the registers behind it.
+// call; the I/O range continues the chain out of line in nes_hardware.cpp,
+// with the registers behind it.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ void Sprite_Dma(Cell page);                            // 0x4014
 void Joypad_Strobe();                                  // 0x4016 write
 Cell Joypad_Read();                                    // 0x4016 read
 
-// The I/O part of the chain, 0x2000-0x4FFF (nes_hardware.cpp).
+// The I/O part of the chain (nes_hardware.cpp): reads 0x2000-0x4FFF, writes 0x2000-0x4016.
 void Bus_Write_Io(int32_t address, Cell value);
 Cell Bus_Read_Io(int32_t address);
 
