@@ -56,9 +56,9 @@ constexpr int Longest_Instruction = 7 + 513;
 // Budgets above this run as this, so Cycle_Count never leaves 16 bits.
 constexpr int Largest_Budget = 32767 - Longest_Instruction;
 
-// The operations must be folded into the run loop; left to itself the
-// compiler calls some of them as functions, which costs the locals their
-// registers.
+// The operations must be folded into the run loop: left to itself the
+// compiler calls some of them as functions, and one out-of-line call taking
+// the loop state's address sends the whole state to memory.
 #define VELNOR_HOT [[gnu::always_inline]] inline
 
 // GCC merges the identical copies of the dispatch jump back into one unless
@@ -114,10 +114,11 @@ void Interrupt_Sequence(Flag brk, int vector) {
 // What every instruction reads or writes stays in locals across instructions:
 // PC, the cycles left, A, X, Y and the flags N, Z, C. They hold exactly what
 // their cells would hold (every value stored fits a Cell), so writing them
-// back is a plain copy. Opcode, Ea and Displacement live only from the fetch
-// to the end of the instruction; Effective_Addr, Operand_Value and Cur_Opcode
-// are stored as the instruction makes them, and S, V, D, I, B are used in
-// their cells, since only few instructions touch them.
+// back is a plain copy. Ea mirrors Effective_Addr (both are set together);
+// Opcode and Displacement are made afresh by each instruction. Cur_Opcode,
+// Effective_Addr and Operand_Value are stored as the instruction makes them,
+// and S, V, D, I, B are used in their cells, since only few instructions
+// touch them.
 
 struct Loop_State {
     int Limit;  // the cycle count past which the run stops
@@ -142,6 +143,7 @@ struct Loop_State {
         A = Reg_A;
         X = Reg_X;
         Y = Reg_Y;
+        Ea = Effective_Addr;  // the debugger's disassembler, run by the trace hook, moves it
         N_Source = Flag_N ? 0x80 : 0;
         Z_Source = Flag_Z ? 0 : 1;
         C = Flag_C ? 1 : 0;
@@ -223,7 +225,6 @@ VELNOR_HOT void Relative(Loop_State& st) {
     const int lo = Cpu_Memory[st.Pc];
     st.Displacement = (lo & 0x80) ? lo - 256 : lo;
     Operand_Value = static_cast<Cell>(st.Displacement);
-    st.Ea = Effective_Addr;
     st.Pc = (st.Pc + 1) & 0xFFFF;
 }
 
@@ -242,7 +243,7 @@ VELNOR_HOT void Zero_Page_Indexed(int index, Loop_State& st) {
     st.Pc = (st.Pc + 1) & 0xFFFF;
 }
 
-VELNOR_HOT void Implied(Loop_State& st) { st.Ea = Effective_Addr; }
+VELNOR_HOT void Implied(Loop_State&) {}
 
 // Pointer high byte from p + 1, no zero-page wrap.
 VELNOR_HOT void Indirect_X(Loop_State& st) {
@@ -503,7 +504,6 @@ VELNOR_KEEP_DISPATCH_COPIES int16_t Run_Loop(int16_t budget, Cpu_Trace_Function 
     if (st.Limit < 0) return budget;  // runs nothing, touches nothing else
     st.Reload();
     st.Opcode = Cur_Opcode;
-    st.Ea = Effective_Addr;
     st.Displacement = Operand_Value;
 
 // Between two instructions: the budget, the trace hook, then fetch and charge
