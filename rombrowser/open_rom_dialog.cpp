@@ -63,7 +63,6 @@ OpenROM::OpenROM(QWidget* parent) : QDialog(parent) {
     Boton_Cancel->setGeometry(Twips_Rect(4500, 3900, 1995, 435));
     Boton_Cancel->setAutoDefault(false);
 
-    connect(Unidades, &QComboBox::activated, this, &OpenROM::Unidades_Change);
     connect(Directorios, &QListWidget::itemDoubleClicked, this, &OpenROM::Directorios_DblClick);
     connect(Archivos, &QListWidget::itemClicked, this, &OpenROM::Examine_Selected_File);
     // A file chosen with the arrow keys counts as clicked, as a list box's click does;
@@ -91,9 +90,12 @@ OpenROM::OpenROM(QWidget* parent) : QDialog(parent) {
     for (const QString& root : roots) Unidades->addItem(QDir::toNativeSeparators(root), root);
     Unidades->setCurrentIndex(start);
     Set_Folder(program_folder);
+    // Only a change of drive moves the folder list; picking the same drive again does not.
+    connect(Unidades, &QComboBox::currentIndexChanged, this, &OpenROM::Unidades_Change);
 }
 
 void OpenROM::Unidades_Change(int index) {
+    if (index < 0) return;
     Set_Folder(Unidades->itemData(index).toString());
 }
 

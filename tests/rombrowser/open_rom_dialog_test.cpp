@@ -103,9 +103,18 @@ private slots:
 
     void Choosing_A_Drive_Shows_Its_Root() {
         const int root = Dialog->Unidades->findData(QStringLiteral("/"));
-        QVERIFY(root >= 0);
+        const int home = Dialog->Unidades->findData(QDir::cleanPath(QDir::homePath()));
+        QVERIFY(root >= 0 && home >= 0 && root != home);
+        Dialog->Unidades->setCurrentIndex(home);
+        Dialog->Set_Folder(Roms.path());
+        // Picking the drive already chosen is no change: the folder stays.
+        emit Dialog->Unidades->activated(home);
+        QCOMPARE(Dialog->Folder(), Rom_Folder());
         Dialog->Unidades->setCurrentIndex(root);
-        emit Dialog->Unidades->activated(root);
+        QCOMPARE(Dialog->Folder(), QStringLiteral("/"));
+        Dialog->Unidades->setCurrentIndex(home);
+        QCOMPARE(Dialog->Folder(), QDir::cleanPath(QDir::homePath()));
+        Dialog->Unidades->setCurrentIndex(root);
         QCOMPARE(Dialog->Folder(), QStringLiteral("/"));
         QVERIFY(!Texts(Dialog->Directorios).contains(QStringLiteral("..")));
         QVERIFY(Texts(Dialog->Directorios).contains(QStringLiteral("tmp")));
