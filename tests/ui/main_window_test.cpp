@@ -45,14 +45,7 @@ class Main_Window_Test : public QObject {
     QTemporaryDir Settings;
     std::unique_ptr<Emu> Window;
 
-    void Make_Window(const QByteArray& ini = {}) {
-        Window.reset();
-        Prepare_Known_State(Settings, ini);
-        Window = std::make_unique<Emu>();
-        Window->Services_Qt.Limit_Speed = false;
-        Window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
-    }
+    void Make_Window(const QByteArray& ini = {}) { QVERIFY(Open_Main_Window(Window, Settings, ini)); }
 
 private slots:
     void init() { Make_Window(); }

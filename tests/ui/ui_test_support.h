@@ -15,11 +15,13 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/machine_state.h"
 #include "settings/ini_file.h"
+#include "ui/main_window.h"
 #include "video/screens.h"
 
 // Every record back to its program-start value; the settings file in a fresh
@@ -33,6 +35,18 @@ inline void Prepare_Known_State(QTemporaryDir& settings, const QByteArray& ini_t
         QFile ini(settings.filePath(QStringLiteral("velnor32.ini")));
         if (ini.open(QIODevice::WriteOnly)) ini.write(ini_text);
     }
+}
+
+// A fresh main window from the known state, unpaced, shown; false when it never
+// appeared on the screen.
+inline bool Open_Main_Window(std::unique_ptr<Emu>& window, QTemporaryDir& settings,
+                             const QByteArray& ini_text = {}) {
+    window.reset();
+    Prepare_Known_State(settings, ini_text);
+    window = std::make_unique<Emu>();
+    window->Services_Qt.Limit_Speed = false;
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
 }
 
 // Runs its steps in order from a zero-interval timer, so they run inside

@@ -24,14 +24,7 @@ class Windows_Wiring_Test : public QObject {
     QTemporaryDir Settings;
     std::unique_ptr<Emu> Window;
 
-    void Make_Window(const QByteArray& ini = {}) {
-        Window.reset();
-        Prepare_Known_State(Settings, ini);
-        Window = std::make_unique<Emu>();
-        Window->Services_Qt.Limit_Speed = false;
-        Window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
-    }
+    void Make_Window(const QByteArray& ini = {}) { QVERIFY(Open_Main_Window(Window, Settings, ini)); }
 
     // Menu commands are queued: trigger, then let the event loop run them.
     static void Choose(QAction* action) {

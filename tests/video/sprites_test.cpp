@@ -2,6 +2,7 @@
 // sprites, the (0, 0) quirk, mirroring, masks and dirty marks.
 #include "machine/machine_state.h"
 #include "tests/support/fake_services.h"
+#include "tests/video/dirty_marks.h"
 #include "video/patterns.h"
 #include "video/renderers.h"
 #include "video/screens.h"
@@ -32,16 +33,6 @@ protected:
         Sprite_Memory[4 * i + 2] = Cell(attributes);
         Sprite_Memory[4 * i + 3] = Cell(x);
     }
-    int Marks() {
-        int n = 0;
-        for (auto& column : Dirty_Tiles)
-            for (Flag f : column) n += f != 0;
-        return n;
-    }
-    void Clear_Marks() {
-        for (auto& column : Dirty_Tiles)
-            for (Flag& f : column) f = 0;
-    }
     bool Is_Background(int x0, int y0) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
@@ -56,7 +47,7 @@ TEST_F(Sprite_Test, HiddenSpritesAreNeitherSavedNorDrawn) {
     Put_Sprite(2, 80, 255, 1, 0);
     Draw_Sprites();
     EXPECT_EQ(Sprites_Drawn, -1);
-    EXPECT_EQ(Marks(), 0);
+    EXPECT_EQ(Dirty_Mark_Count(), 0);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(Saved_Sprite_X[i], 999);
     EXPECT_TRUE(Is_Background(40, 40));
     EXPECT_TRUE(Is_Background(60, 232));
@@ -148,15 +139,15 @@ TEST_F(Sprite_Test, OverlappingSpritesRestoreToTheTrueBackground) {
 TEST_F(Sprite_Test, MarksTheFourAreasOfEachBoxDrawnAndRestored) {
     Put_Sprite(0, 8, 8, 1, 0);
     Draw_Sprites();
-    EXPECT_EQ(Marks(), 4);
+    EXPECT_EQ(Dirty_Mark_Count(), 4);
     EXPECT_EQ(Dirty_Tiles[0][0], -1);
     EXPECT_EQ(Dirty_Tiles[1][0], -1);
     EXPECT_EQ(Dirty_Tiles[0][1], -1);
     EXPECT_EQ(Dirty_Tiles[1][1], -1);
-    Clear_Marks();
+    Clear_Dirty_Marks();
     Put_Sprite(0, 250, 235, 1, 0);  // restore at (8, 8), draw at the edge
     Draw_Sprites();
-    EXPECT_EQ(Marks(), 8);
+    EXPECT_EQ(Dirty_Mark_Count(), 8);
     EXPECT_EQ(Dirty_Tiles[15][14], -1);
     EXPECT_EQ(Dirty_Tiles[16][14], -1);
     EXPECT_EQ(Dirty_Tiles[15][15], -1);
@@ -192,7 +183,7 @@ TEST_F(Sprite_Test, WithoutSpritesDrawnNothingIsRestored) {
     Draw_Sprites();
     EXPECT_EQ(Saved_Sprite_X[2], 999);
     EXPECT_EQ(Pant[0].Pixel(51, 51), RGB(1, 1, 1));
-    EXPECT_EQ(Marks(), 0);
+    EXPECT_EQ(Dirty_Mark_Count(), 0);
 }
 
 }  // namespace
