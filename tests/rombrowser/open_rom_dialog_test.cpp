@@ -162,7 +162,7 @@ private slots:
         Dialog->Set_Folder(Roms.path());
         QVERIFY(Click_List_Item(Dialog->Archivos, QStringLiteral("game.nes")));
         QVERIFY(Click_List_Item(Dialog->Archivos, QStringLiteral("bad.nes")));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(messages.Seen.empty());
         QCOMPARE(Rom_Info.Valid, Flag{0});
         QCOMPARE(QString::fromStdString(Rom_Info.Internal_Name), QString());
@@ -222,16 +222,19 @@ private slots:
     void Modal_Use_Returns_After_Open() {
         Dialog->hide();
         Script script;
+        bool picked = false;
         script.Then([this] { return Dialog->isVisible(); },
-                    [this] {
+                    [this, &picked] {
                         Dialog->Set_Folder(Roms.path());
-                        QVERIFY(Click_List_Item(Dialog->Archivos, QStringLiteral("game.nes")));
-                        Dialog->Boton_Abrir->click();
+                        picked = Click_List_Item(Dialog->Archivos, QStringLiteral("game.nes"));
+                        Dialog->Boton_Abrir->click();  // always: exec() only returns after it
                     });
         script.Start();
         Dialog->exec();
         QVERIFY(script.Done());
+        QVERIFY(picked);
         QCOMPARE(Dialog->Tag, QStringLiteral("SI"));
+        QCOMPARE(QString::fromStdString(Rom_Info.File_Name), QStringLiteral("game.nes"));
     }
 };
 

@@ -77,6 +77,13 @@ public:
     void Screen_Updated() override { ++Screen_Updates; }
 };
 
+// "on", "off", or "unset" when the item was never set: a map lookup with []
+// would read an unset item as false and hide a missing call.
+inline std::string Menu_Mark(const std::map<Menu_Id, bool>& items, Menu_Id item) {
+    const auto found = items.find(item);
+    return found == items.end() ? "unset" : found->second ? "on" : "off";
+}
+
 // Puts every program-wide record back to its program-start value and installs
 // a fresh Fake_Services. Core test fixtures derive from it.
 class Known_State_Test : public ::testing::Test {

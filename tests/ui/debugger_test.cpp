@@ -315,12 +315,14 @@ private slots:
         Connect(debugger);
         debugger.Switch_Mode();
         int waits = 0, normal_yields = 0;
+        bool switched = false, hidden_at_once = false;
         Fake.On_Yield = [&] {
             if (Emu_Flags.Debug_Active && Emu_Flags.Debug_Command == 0) {
                 if (++waits == 2) QTimer::singleShot(0, &debugger, [&] {
                         debugger.Switch_Mode();
+                        switched = true;
                         // Hidden at once, before the loop has looked.
-                        QVERIFY(!debugger.isVisible());
+                        hidden_at_once = !debugger.isVisible();
                     });
                 else if (waits == 1)
                     QTimer::singleShot(0, &debugger, [&] { QTest::mouseClick(debugger.Boton_Paso[0], Qt::LeftButton); });
@@ -330,6 +332,8 @@ private slots:
         };
         Frame_Loop();
         QCOMPARE(waits, 2);
+        QVERIFY(switched);
+        QVERIFY(hidden_at_once);
         QCOMPARE(Emu_Flags.Debug_Command, Cell(4));
         QVERIFY(Instructions_Run > 100);
     }

@@ -50,6 +50,10 @@ class Emulation_Test : public QObject {
     QTemporaryDir Settings;
     QTemporaryDir Roms;
     std::unique_ptr<Emu> Window;
+    // A run that never reaches its next step would keep the test inside the
+    // frame loop, where no wait can time out: the watchdog pauses it instead.
+    QTimer Watchdog;
+    bool Watchdog_Fired = false;
 
     Menu_State Menus() const {
         return {Window->Menu_Emu_Start->isEnabled(), Window->Menu_Emu_Pause->isEnabled(),
@@ -73,7 +77,7 @@ class Emulation_Test : public QObject {
     // No run of the frame loop is left: slices no longer advance.
     static bool Nothing_Runs() {
         const int64_t before = Slices_Run;
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
         return Slices_Run == before && Emu_Flags.Loop_Running == 0;
     }
     static bool Has_Non_Black(const Surface& s) {
@@ -84,7 +88,15 @@ class Emulation_Test : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(QFileInfo::exists(Demo_Path), qPrintable(Demo_Path)); }
+    void initTestCase() {
+        QVERIFY2(QFileInfo::exists(Demo_Path), qPrintable(Demo_Path));
+        Watchdog.setSingleShot(true);
+        Watchdog.setInterval(20000);
+        connect(&Watchdog, &QTimer::timeout, this, [this] {
+            Watchdog_Fired = true;
+            Emu_Flags.Pause_Flag = -1;
+        });
+    }
 
     void init() {
         Prepare_Known_State(Settings);
@@ -93,14 +105,18 @@ private slots:
         Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
         Cpu_Trace_Hook = nullptr;
+        Watchdog_Fired = false;
+        Watchdog.start();
     }
     void cleanup() {
+        Watchdog.stop();
         Cpu_Trace_Hook = nullptr;
         if (Emu_Flags.Loop_Running) {
             Emu_Flags.Pause_Flag = -1;
             Wait_Until(&Nothing_Runs);
         }
         Window.reset();
+        QVERIFY2(!Watchdog_Fired, "the emulation was still running its script after 20 s");
     }
 
     void Menu_States_Through_A_Session() {
@@ -263,6 +279,7 @@ private slots:
         Message_Recorder messages;
         int64_t since = Frames_Drawn;
         int x_paused = -1, x_resumed = -1;
+        bool picked = false;
         Menu_State resumed{};
         Script script;
         script.Then([] { return Emu_Flags.Loop_Running && Sprite_Memory[0] == 184; }, [&] {
@@ -280,7 +297,7 @@ private slots:
             since = Frames_Drawn;
             OpenROM* browser = Active_Modal<OpenROM>();
             browser->Set_Folder(Roms.path());
-            Click_List_Item(browser->Archivos, QStringLiteral("Broken.nes"));
+            picked = Click_List_Item(browser->Archivos, QStringLiteral("Broken.nes"));
             browser->Boton_Abrir->click();
         });
         script.Then([&] { return !messages.Seen.empty() && Running_For(since, 3)(); },
@@ -292,8 +309,10 @@ private slots:
         script.Start();
         Window->Menu_Emu_Start->trigger();
         QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        QVERIFY(picked);
         QCOMPARE(messages.Seen.size(), std::size_t{1});  // the open's failure, no Start refusal
         QCOMPARE(messages.Seen[0].Title, QStringLiteral("Sorry"));
+        QVERIFY(messages.Seen[0].Text.contains(QStringLiteral("(Broken.nes)")));
         QCOMPARE(Emu_Flags.Rom_Loaded, Flag{-1});
         QCOMPARE(resumed, Running);
         QVERIFY2(x_paused < 124, qPrintable(QString::number(x_paused)));
@@ -361,15 +380,17 @@ private slots:
         Write_Ines(Roms.filePath(QStringLiteral("Broken.nes")), 1, 1, QByteArray("NES\x1b", 4));
         Message_Recorder messages;
         Script script;
+        bool picked = false;
         script.Then([] { return Active_Modal<OpenROM>() != nullptr; }, [&] {
             OpenROM* browser = Active_Modal<OpenROM>();
             browser->Set_Folder(Roms.path());
-            Click_List_Item(browser->Archivos, QStringLiteral("Broken.nes"));
+            picked = Click_List_Item(browser->Archivos, QStringLiteral("Broken.nes"));
             browser->Boton_Abrir->click();
         });
         script.Start();
         Window->Menu_File_Open->trigger();
         QVERIFY(Wait_Until([&] { return script.Done() && messages.Seen.size() >= 2; }));
+        QVERIFY(picked);
         QCOMPARE(messages.Seen[0].Text, QStringLiteral("There's some fault trying to open this ROM (Broken.nes), "
                                                        "please check the path and the file itself."));
         QCOMPARE(messages.Seen[0].Title, QStringLiteral("Sorry"));

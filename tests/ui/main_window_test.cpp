@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(Window->Menu_File_Open->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
         // "Send ..." has no command: nothing opens, nothing changes.
         Window->menuEnviar->trigger();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(Emu_Flags.Pause_Flag, Flag{0});
         QVERIFY(!Window->Menu_Emu_Pause->isChecked());
@@ -176,7 +176,7 @@ private slots:
         Window->Menu_File_Open->trigger();
         QVERIFY(Wait_Until([&] { return script.Done() && !Active_Modal<QDialog>(); }));
         QVERIFY(saw_browser);
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         QVERIFY(Window->Menu_Emu_Pause->isChecked());  // checked although still disabled
         QVERIFY(!Window->Menu_Emu_Pause->isEnabled());
         QVERIFY(!Window->Menu_Emu_Start->isEnabled());
@@ -215,7 +215,7 @@ private slots:
         const std::size_t before = messages.Seen.size();
         Window->Menu_File_Open->trigger();
         QVERIFY(Wait_Until([&] { return second.Done() && !Active_Modal<QDialog>(); }));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(messages.Seen.size(), before);  // nothing opened, nothing refused
         QCOMPARE(Window->OpenROM_Form, nullptr);  // discarded: the next Open creates it
     }

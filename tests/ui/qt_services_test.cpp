@@ -138,7 +138,7 @@ private slots:
         int sw = 0, sh = 0;
         Services->Screen_Size(sw, sh);
         Services->Set_Window_Geometry((sw - 7870) / 2, (sh - 7970) / 2, 7870, 7970);
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         const QRect screen_area(Window->Screen->mapTo(Window.get(), QPoint(0, 0)), Window->Screen->size());
         QVERIFY(Window->Screen->width() >= 4 + 512 + 4);
         QVERIFY(Window->Screen->height() >= 4 + 480 + 4);
@@ -152,7 +152,7 @@ private slots:
     void Screen_Updates_Repaint_The_View() {
         Paint_Counter counter;
         Window->Screen->installEventFilter(&counter);
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         counter.Paints = 0;
         counter.Painted = {};
         Services->Screen_Updated();  // a new frame: only the shown surface is repainted

@@ -4,6 +4,7 @@
 #include "video/frame_loop.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/cpu6502.h"
@@ -62,14 +63,6 @@ protected:
         Frame_Loop();
         Fake.On_Yield = nullptr;
     }
-    // What the debugger shows for the instruction at address.
-    std::string Line_At(int32_t address) {
-        const int32_t pc = Reg_PC;
-        Reg_PC = address;
-        std::string line = Disassemble_Next();
-        Reg_PC = pc;
-        return line;
-    }
     static std::string Join(const std::vector<std::string>& lines) {
         std::string text = lines[0];
         for (size_t i = 1; i < lines.size(); ++i) text += "\r\n" + lines[i];
@@ -85,10 +78,10 @@ TEST_F(Frame_Loop_Test, EntrySetsMenusFlagsAndScreensAndPauseEndsTheRun) {
         checked = true;
         EXPECT_EQ(Emu_Flags.Pause_Flag, 0);
         EXPECT_EQ(Emu_Flags.Loop_Running, -1);
-        EXPECT_FALSE(Fake.Enabled[Menu_Emu_Start]);
-        EXPECT_TRUE(Fake.Enabled[Menu_Emu_Reset]);
-        EXPECT_TRUE(Fake.Enabled[Menu_Emu_Pause]);
-        EXPECT_FALSE(Fake.Checked[Menu_Emu_Pause]);
+        EXPECT_EQ(Menu_Mark(Fake.Enabled, Menu_Emu_Start), "off");
+        EXPECT_EQ(Menu_Mark(Fake.Enabled, Menu_Emu_Reset), "on");
+        EXPECT_EQ(Menu_Mark(Fake.Enabled, Menu_Emu_Pause), "on");
+        EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Emu_Pause), "off");
         EXPECT_EQ(Fake.Screens_Changes, 1);
         EXPECT_EQ(Pant[1].Pixel(2, 2), RGB(0, 0, 0));
         EXPECT_FALSE(Fake.Debugger_Visible);
@@ -242,10 +235,11 @@ TEST_F(Frame_Loop_Test, StepRunsOneInstructionPerPressAndShowsTheLastOne) {
     EXPECT_TRUE(visible_at_first_wait);
     ASSERT_EQ(pcs.size(), 4u);
     EXPECT_EQ(pcs, (std::vector<int32_t>{0x8000, 0x8002, 0x8003, 0x8004}));
+    const std::string lda = "8000 A9 05    : LDA #$5", inx = "8002 E8       : INX ", iny = "8003 C8       : INY ",
+                      nop = "8004 EA       : NOP ", jmp = "8005 4C 05 80 : JMP $8005";
     EXPECT_EQ(shown[0], Join({"", "", "", "", "", "", ""}));
-    EXPECT_EQ(shown[1], Join({"", "", "", Line_At(0x8000), Line_At(0x8002), Line_At(0x8003), Line_At(0x8004)}));
-    EXPECT_EQ(shown[2], Join({"", "", Line_At(0x8000), Line_At(0x8002), Line_At(0x8003), Line_At(0x8004),
-                              Line_At(0x8005)}));
+    EXPECT_EQ(shown[1], Join({"", "", "", lda, inx, iny, nop}));
+    EXPECT_EQ(shown[2], Join({"", "", lda, inx, iny, nop, jmp}));
     EXPECT_NE(registers[1], registers[0]);
     // Close let the rest of the slice run at once and the pending Pause ended the run.
     EXPECT_EQ(Emu_Flags.Debug_Active, 0);
@@ -284,11 +278,17 @@ TEST_F(Frame_Loop_Test, RunCommandRefreshesTheDebuggerAtEachDrawnFrame) {
         Fake.On_Yield = [&] {
             if (!checked && Fake.Debugger_Text_Writes > writes) {
                 checked = true;
-                // Three empty lines, then the next four instructions from Reg_PC.
-                const int32_t pc = Reg_PC;
+                // Three empty lines, then the next four instructions in memory from Reg_PC.
+                const std::vector<std::pair<int32_t, std::string>> listing = {
+                    {0x8000, "8000 E8       : INX "},      {0x8001, "8001 C8       : INY "},
+                    {0x8002, "8002 EA       : NOP "},      {0x8003, "8003 4C 00 80 : JMP $8000"},
+                    {0x8006, "8006 00       : BRK "},      {0x8007, "8007 00       : BRK "},
+                    {0x8008, "8008 00       : BRK "}};
+                size_t first = 0;
+                while (first < 4 && listing[first].first != Reg_PC) ++first;
+                ASSERT_LT(first, 4u) << std::hex << Reg_PC;
                 std::vector<std::string> lines = {"", "", ""};
-                for (int i = 0; i < 4; ++i) lines.push_back(Disassemble_Next());
-                Reg_PC = pc;
+                for (size_t i = first; i < first + 4; ++i) lines.push_back(listing[i].second);
                 EXPECT_EQ(Fake.Disa, Join(lines));
                 EXPECT_EQ(Fake.Registros, Register_Text());
                 EXPECT_EQ(Slices(), 1);

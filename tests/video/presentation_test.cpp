@@ -138,8 +138,8 @@ TEST_F(Presentation_Test, TwoXModeTurnsOnTheDoubleBuffer) {
     Menu_Video_Modo2X_Click();
     EXPECT_EQ(Emu_Flags.Mode_2X, -1);
     EXPECT_EQ(Emu_Flags.Double_Buffer, -1);
-    EXPECT_TRUE(Fake.Checked[Menu_Video_Modo2X]);
-    EXPECT_TRUE(Fake.Checked[Menu_Video_DobleBuff]);
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_Modo2X), "on");
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_DobleBuff), "on");
     EXPECT_EQ(Pant[0].Width, 512);
     EXPECT_EQ(Fake.Win_Width, 7870);
 }
@@ -147,7 +147,7 @@ TEST_F(Presentation_Test, TwoXModeTurnsOnTheDoubleBuffer) {
 TEST_F(Presentation_Test, DoubleBufferOffKeepsTwoXChecked) {
     Menu_Video_DobleBuff_Click();
     EXPECT_EQ(Emu_Flags.Double_Buffer, 0);
-    EXPECT_FALSE(Fake.Checked[Menu_Video_DobleBuff]);
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_DobleBuff), "off");
     EXPECT_EQ(Fake.Checked.count(Menu_Video_Modo2X), 0u);  // untouched, still checked
     EXPECT_EQ(Emu_Flags.Mode_2X, -1);
     EXPECT_EQ(Pant[0].Width, 256);
@@ -155,13 +155,13 @@ TEST_F(Presentation_Test, DoubleBufferOffKeepsTwoXChecked) {
     EXPECT_TRUE(Pant[0].Visible);
     Menu_Video_DobleBuff_Click();  // 2X comes back with the double buffer
     EXPECT_EQ(Pant[1].Width, 512);
-    EXPECT_TRUE(Fake.Checked[Menu_Video_DobleBuff]);
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_DobleBuff), "on");
 }
 
 TEST_F(Presentation_Test, TwoXOffGivesTheOneXWindow) {
     Menu_Video_Modo2X_Click();
     EXPECT_EQ(Emu_Flags.Mode_2X, 0);
-    EXPECT_FALSE(Fake.Checked[Menu_Video_Modo2X]);
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_Modo2X), "off");
     EXPECT_EQ(Emu_Flags.Double_Buffer, -1);
     EXPECT_EQ(Pant[1].Width, 256);
     EXPECT_EQ(Fake.Screens_Changes, 1);
@@ -171,22 +171,22 @@ TEST_F(Presentation_Test, UseMasksClearsAndForcesDirtyRectDoesNeither) {
     Set_Pixel(Pant[1], 1, 1, RGB(9, 9, 9));
     Menu_Video_Dirty_Click();
     EXPECT_EQ(Emu_Flags.Dirty_Rect, 0);
-    EXPECT_FALSE(Fake.Checked[Menu_Video_Dirty]);
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_Dirty), "off");
     EXPECT_EQ(Force_Redraw, 0);
     EXPECT_EQ(Pant[1].Pixel(1, 1), RGB(9, 9, 9));
     EXPECT_EQ(Fake.Screens_Changes, 0);
     Menu_Video_Dirty_Click();
     EXPECT_EQ(Emu_Flags.Dirty_Rect, -1);
-    EXPECT_TRUE(Fake.Checked[Menu_Video_Dirty]);
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_Dirty), "on");
 
     Menu_Video_Mask_Click();
     EXPECT_EQ(Emu_Flags.Use_Masks, 0);
-    EXPECT_FALSE(Fake.Checked[Menu_Video_Mask]);
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_Mask), "off");
     EXPECT_EQ(Force_Redraw, -1);
     EXPECT_EQ(Pant[1].Pixel(1, 1), RGB(0, 0, 0));
     Menu_Video_Mask_Click();
     EXPECT_EQ(Emu_Flags.Use_Masks, -1);
-    EXPECT_TRUE(Fake.Checked[Menu_Video_Mask]);
+    EXPECT_EQ(Menu_Mark(Fake.Checked, Menu_Video_Mask), "on");
 }
 
 }  // namespace

@@ -98,6 +98,25 @@ TEST_F(Sprite_Test, SpriteAtOriginIsDrawnButNotSaved) {
     EXPECT_EQ(Pant[0].Pixel(1, 1), RGB(2, 0, 7));
 }
 
+// Only both coordinates at 0 skip the save: on one edge alone a sprite is
+// saved and erased like any other.
+TEST_F(Sprite_Test, SpriteOnOneEdgeIsSavedAndErased) {
+    const struct {
+        int X, Y;
+    } cases[] = {{0, 40}, {40, 0}, {0, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SetUp();
+        Put_Sprite(0, c.X, c.Y, 2, 0);
+        Draw_Sprites();
+        EXPECT_EQ(Saved_Sprite_X[0], c.X) << c.X << "," << c.Y;
+        EXPECT_EQ(Saved_Sprite_Y[0], c.Y) << c.X << "," << c.Y;
+        EXPECT_FALSE(Is_Background(c.X, c.Y));
+        Put_Sprite(0, 0, 0, 0, 0x20);  // hidden: its old place is restored
+        Draw_Sprites();
+        EXPECT_TRUE(Is_Background(c.X, c.Y)) << c.X << "," << c.Y;
+    }
+}
+
 TEST_F(Sprite_Test, MovedSpriteLeavesBackgroundBehind) {
     Put_Sprite(3, 16, 16, 9, 0);
     Draw_Sprites();
