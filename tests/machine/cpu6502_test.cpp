@@ -1,6 +1,8 @@
 // Interpreter: operations and their flags, addressing modes, bus routing,
 // budgets and cycle charges, stack and flow, fatal conditions, tracing, and
 // the program counter wrapping at the ends of the address space.
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -400,6 +402,7 @@ TEST_F(Cpu_Test, StaToDmaPortChargesTheCopyInsideTheCall) {
     for (int i = 0; i < 256; ++i) Cpu_Memory[0x200 + i] = static_cast<Cell>(i ^ 0x5A);
     Program(0x8000, {0xA9, 0x02, 0x8D, 0x14, 0x40, 0xEA});  // LDA #2 ; STA $4014 ; NOP
     EXPECT_EQ(Run_Cpu(4), 4 - (3 + 4 + 513));
+    EXPECT_EQ(Cycle_Count, 3 + 4 + 513);
     EXPECT_EQ(Reg_PC, 0x8005);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(Sprite_Memory[i], i ^ 0x5A) << i;
 }
@@ -721,5 +724,233 @@ TEST_F(Cpu_Test, EveryDefinedOpcodeStaysInsideTheAddressSpace) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// ---- Every opcode that addresses memory reaches its own operation ---------------------
+// The operand byte is 0x26 and cell 0x26 holds 0x26 with 0x00 after it, so that
+// every addressing mode lands on cell 0x26 with the index registers at 0: the
+// direct modes address it, the pointer modes find it through cells 0x26 / 0x27,
+// and the immediate operand is the byte 0x26 itself. The register the
+// instruction names holds 0x33 (A) or 0x05 (X, Y); the other index is 0.
+
+struct Expected_Effect {
+    int A = 0x33, X = 0, Y = 0;
+    int Cell_26 = 0x26;
+    int Operand = 0x26;
+};
+
+Expected_Effect Effect_Of(const std::string& mnemonic, int x, int y) {
+    Expected_Effect e;
+    e.X = x;
+    e.Y = y;
+    // A = 0x33, M = 0x26, carry set on entry
+    if (mnemonic == "LDA") e.A = 0x26;
+    else if (mnemonic == "LDX") e.X = 0x26;
+    else if (mnemonic == "LDY") e.Y = 0x26;
+    else if (mnemonic == "AND") e.A = 0x22;
+    else if (mnemonic == "ORA") e.A = 0x37;
+    else if (mnemonic == "EOR") e.A = 0x15;
+    else if (mnemonic == "ADC") e.A = 0x5A;
+    else if (mnemonic == "SBC") e.A = 0x0D;
+    else if (mnemonic == "CMP") e.Operand = 0x33 - 0x26;
+    else if (mnemonic == "CPX") e.Operand = x - 0x26;
+    else if (mnemonic == "CPY") e.Operand = y - 0x26;
+    else if (mnemonic == "STA") e.Cell_26 = 0x33;
+    else if (mnemonic == "STX") e.Cell_26 = x;
+    else if (mnemonic == "STY") e.Cell_26 = y;
+    else if (mnemonic == "ASL") e.Cell_26 = e.Operand = 0x4C;
+    else if (mnemonic == "ROL") e.Cell_26 = e.Operand = 0x4D;
+    else if (mnemonic == "LSR") e.Cell_26 = e.Operand = 0x13;
+    else if (mnemonic == "ROR") e.Cell_26 = e.Operand = 0x93;
+    else if (mnemonic == "INC") e.Cell_26 = e.Operand = 0x27;
+    else if (mnemonic == "DEC") e.Cell_26 = e.Operand = 0x25;
+    // BIT and TSB leave everything but the flags as it was
+    return e;
+}
+
+TEST_F(Cpu_Test, EveryMemoryOpcodeDoesItsMnemonicsOperationAtItsAddress) {
+    int checked = 0;
+    for (int op = 0; op < 256; ++op) {
+        const Opcode_Info& info = Opcode_Table[op];
+        const std::string mnemonic = info.Mnemonic;
+        const int mode = info.Mode;
+        if (mode == Mode_Relative || mode == Mode_Implied || mode == Mode_Indirect || mode == Mode_Undefined) continue;
+        if (mnemonic == "JMP" || mnemonic == "JSR") continue;
+        SCOPED_TRACE(mnemonic + " " + std::to_string(op));
+        const bool uses_x = mnemonic[2] == 'X', uses_y = mnemonic[2] == 'Y';
+        const int x = uses_x ? 0x05 : 0, y = uses_y ? 0x05 : 0;
+        const bool two_bytes = mode == Mode_Absolute || mode == Mode_Absolute_X || mode == Mode_Absolute_Y;
+        Program(0x8000, {op, 0x26, 0x00});
+        Cpu_Memory[0x26] = 0x26;
+        Cpu_Memory[0x27] = 0x00;
+        Reg_A = 0x33;
+        Reg_X = static_cast<Cell>(x);
+        Reg_Y = static_cast<Cell>(y);
+        Operand_Value = 0x26;
+        Set_Flags("C");
+        EXPECT_EQ(Step(), 1 - info.Cycles);
+        const Expected_Effect e = Effect_Of(mnemonic, x, y);
+        EXPECT_EQ(Reg_A, e.A);
+        EXPECT_EQ(Reg_X, e.X);
+        EXPECT_EQ(Reg_Y, e.Y);
+        EXPECT_EQ(Cpu_Memory[0x26], e.Cell_26);
+        EXPECT_EQ(Operand_Value, e.Operand);
+        EXPECT_EQ(Effective_Addr, mode == Mode_Immediate ? 0x8001 : 0x26);
+        EXPECT_EQ(Reg_PC, two_bytes ? 0x8003 : 0x8002);
+        Flags();  // each flag exactly 0 or -1
+        ++checked;
+    }
+    EXPECT_EQ(checked, 113);  // every opcode with an operand address but JMP and JSR
+}
+
+// ---- What the outside sees while the run loop keeps registers to itself ---------------
+
+// A window system that notes the machine state when the fatal message shows
+// and whose end of program returns, so the call's result can be checked too.
+struct State_At_Message : Fake_Services {
+    int Pc = -1, A = -1, X = -1, Cycles = -1, Opcode = -1;
+    std::string Flag_Letters;
+    void Message_Box(const std::string& text, const std::string& title, Msg_Icon icon) override {
+        Fake_Services::Message_Box(text, title, icon);
+        Pc = Reg_PC;
+        A = Reg_A;
+        X = Reg_X;
+        Cycles = Cycle_Count;
+        Opcode = Cur_Opcode;
+        Flag_Letters = Cpu_Test_Flags();
+    }
+    void End_Program() override { ++Ends; }
+    static std::string Cpu_Test_Flags();
+};
+
+struct Flag_Reader : Cpu_Test {
+    using Cpu_Test::Flags;
+};
+std::string State_At_Message::Cpu_Test_Flags() { return Flag_Reader::Flags(); }
+
+struct Fatal_Case {
+    const char* Name;
+    std::vector<int> Bytes;  // at 0x8000
+    int Pc, A, X, Cycles, Opcode;
+    const char* Flags;
+    const char* Text;
+};
+
+const Fatal_Case Fatal_Cases[] = {
+    {"undefined", {0x38, 0xA9, 0x80, 0x02, 0xEA}, 0x8004, 0x80, 0, 2 + 3, 0x02, "NC",
+     "Oh my god ! O opcode: 2 was not yet emulated and doen't work with this version of Velnor 32 ..."},
+    {"ADC", {0xF8, 0x38, 0xA9, 0x00, 0x69, 0x01, 0xEA}, 0x8006, 0x00, 0, 2 + 2 + 3 + 3, 0x69, "DZC",
+     "ADC in decimal mode not implemented yet"},
+    {"SBC", {0xF8, 0xA2, 0x80, 0xED, 0x00, 0x02, 0xEA}, 0x8006, 0x00, 0x80, 2 + 3 + 4, 0xED, "ND",
+     "SBC em modo decimal não implementado (ainda)"},
+    {"TSB", {0xF8, 0xA9, 0x00, 0x04, 0x10, 0xEA}, 0x8005, 0x00, 0, 2 + 3 + 5, 0x04, "DZ",
+     "TSB Opcode, not fully implemented"},
+};
+
+class Fatal_State_Test : public Cpu_Test, public ::testing::WithParamInterface<std::tuple<Fatal_Case, bool>> {};
+
+void No_Trace() {}
+
+TEST_P(Fatal_State_Test, RegistersAreInTheirCellsWhenTheMessageShowsAndAtTheReturn) {
+    const auto& [c, traced] = GetParam();
+    State_At_Message services;
+    Services = &services;
+    Cpu_Trace_Hook = traced ? No_Trace : nullptr;
+    Program(0x8000, {});
+    for (size_t i = 0; i < c.Bytes.size(); ++i) Cpu_Memory[0x8000 + i] = static_cast<Cell>(c.Bytes[i]);
+    Cpu_Memory[0x10] = 0x44;
+    const int result = Run_Cpu(100);
+    Cpu_Trace_Hook = nullptr;
+    Services = &Fake;
+    ASSERT_EQ(services.Messages.size(), 1u);
+    EXPECT_EQ(services.Messages[0].Text, c.Text);
+    EXPECT_EQ(services.Ends, 1);
+    EXPECT_EQ(services.Pc, c.Pc);
+    EXPECT_EQ(services.A, c.A);
+    EXPECT_EQ(services.X, c.X);
+    EXPECT_EQ(services.Cycles, c.Cycles);
+    EXPECT_EQ(services.Opcode, c.Opcode);
+    EXPECT_EQ(services.Flag_Letters, c.Flags);
+    // nothing ran after the message: the call returns with the same state
+    EXPECT_EQ(result, 100 - c.Cycles);
+    EXPECT_EQ(Reg_PC, c.Pc);
+    EXPECT_EQ(Cycle_Count, c.Cycles);
+    EXPECT_EQ(Cpu_Memory[0x10], 0x44);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fatal_State_Test,
+                         ::testing::Combine(::testing::ValuesIn(Fatal_Cases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).Name) +
+                                    (std::get<1>(info.param) ? "_traced" : "");
+                         });
+
+// The trace hook sees the state left by the instructions before it, with the
+// flags as 0 / -1 and the cycles spent so far; what it changes, the loop follows.
+struct Trace_Record {
+    int Pc, A, Cycles, Opcode, Address;
+    std::string Flag_Letters;
+    bool operator==(const Trace_Record&) const = default;
+};
+std::vector<Trace_Record> Trace_Records;
+
+void Record_State() {
+    Trace_Records.push_back({Reg_PC, Reg_A, Cycle_Count, Cur_Opcode, Effective_Addr, Flag_Reader::Flags()});
+    if (Trace_Records.size() == 3) {  // as the debugger's look-ahead would
+        Effective_Addr = 0x0055;
+        Reg_A = 0x99;
+    }
+}
+
+TEST_F(Cpu_Test, TraceHookSeesAndChangesTheStateBetweenInstructions) {
+    // LDA $10 ; SEC ; STA with a relative operand ; LDX #1
+    Program(0x8000, {0xA5, 0x10, 0x38, 0x83, 0x00, 0xA2, 0x01});
+    Cpu_Memory[0x10] = 0x80;
+    Trace_Records.clear();
+    Cpu_Trace_Hook = Record_State;
+    const int result = Run_Cpu(10);
+    Cpu_Trace_Hook = nullptr;
+    EXPECT_EQ(result, 10 - (3 + 2 + 4 + 3));
+    const std::vector<Trace_Record> expected = {
+        {0x8000, 0x00, 0, 0, 0, ""},
+        {0x8002, 0x80, 3, 0xA5, 0x10, "N"},
+        {0x8003, 0x80, 5, 0x38, 0x10, "NC"},
+        {0x8005, 0x99, 9, 0x83, 0x55, "NC"},
+    };
+    EXPECT_EQ(Trace_Records, expected);
+    EXPECT_EQ(Cpu_Memory[0x55], 0x99);  // 0x83 stored A where the hook left Effective_Addr
+    EXPECT_EQ(Cpu_Memory[0x10], 0x80);
+    EXPECT_EQ(Reg_X, 1);
+    EXPECT_EQ(Flags(), "C");
+}
+
+// A DMA started by the longest instruction (INC abs,X on the port) is charged
+// on top of the cycles already spent in the call, traced or not.
+class Dma_Charge_Test : public Cpu_Test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Dma_Charge_Test, DmaCyclesReachTheCountAndTheOverrun) {
+    Cpu_Trace_Hook = GetParam() ? No_Trace : nullptr;
+    for (int i = 0; i < 256; ++i) Cpu_Memory[0x100 + i] = static_cast<Cell>(i);
+    // SEC ; LDX #$04 ; INC $4010,X (reads 0 from the port, writes 1: page 1) ; NOP
+    Program(0x8000, {0x38, 0xA2, 0x04, 0xFE, 0x10, 0x40, 0xEA});
+    const int result = Run_Cpu(6);
+    Cpu_Trace_Hook = nullptr;
+    EXPECT_EQ(result, 6 - (2 + 3 + 7 + 513));
+    EXPECT_EQ(Cycle_Count, 2 + 3 + 7 + 513);
+    EXPECT_EQ(Reg_PC, 0x8006);
+    EXPECT_EQ(Reg_X, 4);
+    EXPECT_EQ(Operand_Value, 1);
+    EXPECT_EQ(Flags(), "C");
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(Sprite_Memory[i], i) << i;
+
+    // The next call starts its count afresh.
+    EXPECT_EQ(Run_Cpu(1), 1 - 2);
+    EXPECT_EQ(Cycle_Count, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Traced, Dma_Charge_Test, ::testing::Bool());
 
 }  // namespace

@@ -27,7 +27,11 @@ protected:
     static int Step() { return Run_Cpu(1); }
 
     // The letters of the set flags among N, V, B, D, I, Z, C, in that order.
+    // Every flag cell must hold exactly 0 or -1 when it is read back.
     static std::string Flags() {
+        const Flag cells[] = {Flag_N, Flag_V, Flag_B, Flag_D, Flag_I, Flag_Z, Flag_C};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_TRUE(cells[i] == 0 || cells[i] == -1) << "NVBDIZC"[i] << " holds " << cells[i];
         std::string s;
         if (Flag_N) s += 'N';
         if (Flag_V) s += 'V';
