@@ -78,32 +78,6 @@ protected:
     }
 };
 
-TEST_F(Mapper_Test, Mapper0OnePageMirrored) {
-    Prepare(1, 1, 0);
-    Rcheck_Mapper();
-    EXPECT_TRUE(Holds_Image(Cpu_Memory, 0x8000, 0, 16384));
-    EXPECT_TRUE(Holds_Image(Cpu_Memory, 0xC000, 0, 16384));
-    EXPECT_TRUE(Holds_Image(Ppu_Memory, 0x0000, 16384, 8192));
-    EXPECT_EQ(Rom_Info.Mapper_Number, 0);
-    Expect_Mounted();
-}
-
-TEST_F(Mapper_Test, Mapper0TwoPagesOneBlockLastChrBank) {
-    Prepare(2, 2, 0);
-    Rcheck_Mapper();
-    EXPECT_TRUE(Holds_Image(Cpu_Memory, 0x8000, 0, 32768));
-    EXPECT_TRUE(Holds_Image(Ppu_Memory, 0x0000, 40960, 8192));
-    Expect_Mounted();
-}
-
-TEST_F(Mapper_Test, Mapper0TwoPrgOneChr) {
-    Prepare(2, 1, 0);
-    Rcheck_Mapper();
-    EXPECT_TRUE(Holds_Image(Cpu_Memory, 0x8000, 0, 32768));
-    EXPECT_TRUE(Holds_Image(Ppu_Memory, 0x0000, 32768, 8192));
-    Expect_Mounted();
-}
-
 TEST_F(Mapper_Test, MountingAgainCopiesAgain) {
     Prepare(1, 1, 0);
     Rcheck_Mapper();
@@ -205,36 +179,39 @@ INSTANTIATE_TEST_SUITE_P(
         Page_Case{3, 8, 0, "Velnor 32 não sabe como lidar com ROMs com 0 páginas de CHR !", "Puta merda !"},
         Page_Case{113, 1, 12, "Velnor 32 não sabe como lidar com ROMs com 12 páginas de CHR !", "Puta merda !"}));
 
-struct Mapper3_Case {
-    int Prg, Chr;
+struct Placement_Case {
+    int Mapper, Prg, Chr;
     std::size_t Upper_Page;  // image page at 0xC000
     std::size_t Chr_Offset;  // image offset of the bank at PPU 0x0000
 };
 
-class Mapper3_Placement_Test : public Mapper_Test, public ::testing::WithParamInterface<Mapper3_Case> {};
+class Placement_Test : public Mapper_Test, public ::testing::WithParamInterface<Placement_Case> {};
 
-TEST_P(Mapper3_Placement_Test, FirstAndLastPrgPageAndOneChrBank) {
-    const Mapper3_Case& c = GetParam();
-    Prepare(c.Prg, c.Chr, 3);
+TEST_P(Placement_Test, FirstAndLastPrgPageAndOneChrBank) {
+    const Placement_Case& c = GetParam();
+    Prepare(c.Prg, c.Chr, c.Mapper);
     Rcheck_Mapper();
     EXPECT_TRUE(Holds_Image(Cpu_Memory, 0x8000, 0, 16384));
     EXPECT_TRUE(Holds_Image(Cpu_Memory, 0xC000, c.Upper_Page * 16384, 16384));
     EXPECT_TRUE(Holds_Image(Ppu_Memory, 0x0000, c.Chr_Offset, 8192));
-    EXPECT_EQ(Rom_Info.Mapper_Number, 3);
+    EXPECT_EQ(Rom_Info.Mapper_Number, c.Mapper);
     Expect_Mounted();  // also: name tables at PPU 0x2000-0x3FFF untouched, four pages included
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, Mapper3_Placement_Test,
-                         ::testing::Values(Mapper3_Case{1, 1, 0, 16384},            // mirrored page
-                                           Mapper3_Case{1, 2, 0, 16384 + 8192},     // last of two banks
-                                           Mapper3_Case{2, 1, 1, 32768},            // one 32 KiB block
-                                           Mapper3_Case{2, 2, 1, 32768 + 8192},     //
-                                           Mapper3_Case{4, 1, 3, 65536},            // first and last page
-                                           Mapper3_Case{8, 2, 7, 131072 + 8192},    //
-                                           Mapper3_Case{2, 3, 1, 32768},            // first of three banks
-                                           Mapper3_Case{2, 4, 1, 32768},            // first of four
-                                           Mapper3_Case{8, 8, 7, 131072},           //
-                                           Mapper3_Case{3, 5, 2, 49152}));
+INSTANTIATE_TEST_SUITE_P(Pages, Placement_Test,
+                         ::testing::Values(Placement_Case{0, 1, 1, 0, 16384},         // mirrored page
+                                           Placement_Case{0, 2, 1, 1, 32768},         // one 32 KiB block
+                                           Placement_Case{0, 2, 2, 1, 32768 + 8192},  // last of two banks
+                                           Placement_Case{3, 1, 1, 0, 16384},         // mirrored page
+                                           Placement_Case{3, 1, 2, 0, 16384 + 8192},  // last of two banks
+                                           Placement_Case{3, 2, 1, 1, 32768},         // one 32 KiB block
+                                           Placement_Case{3, 2, 2, 1, 32768 + 8192},  //
+                                           Placement_Case{3, 4, 1, 3, 65536},         // first and last page
+                                           Placement_Case{3, 8, 2, 7, 131072 + 8192}, //
+                                           Placement_Case{3, 2, 3, 1, 32768},         // first of three banks
+                                           Placement_Case{3, 2, 4, 1, 32768},         // first of four
+                                           Placement_Case{3, 8, 8, 7, 131072},        //
+                                           Placement_Case{3, 3, 5, 2, 49152}));
 
 // The browser examined a bigger cartridge after this image was loaded: only
 // the bytes the image holds are copied.

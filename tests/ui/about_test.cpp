@@ -192,31 +192,36 @@ private slots:
         QVERIFY2(lit <= FrmAbout::Star_Count * 16, qPrintable(QString::number(lit)));
     }
 
-    void WeRulzShowsThanksAndCloses() {
+    void EachButtonShowsItsMessageAndCloses_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("We Rulz") << 1 << "&We Rulz !" << "Tankz for Supporting Us !" << "Valeu !"
+                                 << int(Icon_Information);
+        QTest::newRow("We Sux") << 2 << "We Sux !"
+                                << "Ah.... You Bastard !! If you don't like us, why are you using this "
+                                   "emulator ?? Delete this now !"
+                                << "You Bastard !" << int(Icon_Error);
+    }
+    void EachButtonShowsItsMessageAndCloses() {
+        QFETCH(int, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
         FrmAbout about(nullptr, 1);
         about.show();
         QVERIFY(about.isVisible());
-        QTest::mouseClick(about.Command1, Qt::LeftButton);
+        QPushButton* pressed = button == 1 ? about.Command1 : about.Command2;
+        QCOMPARE(pressed->text(), caption);
+        QTest::mouseClick(pressed, Qt::LeftButton);
         QCOMPARE(int(Fake.Messages.size()), 1);
-        QCOMPARE(Fake.Messages[0].Text, std::string("Tankz for Supporting Us !"));
-        QCOMPARE(Fake.Messages[0].Title, std::string("Valeu !"));
-        QCOMPARE(Fake.Messages[0].Icon, Icon_Information);
+        QCOMPARE(QString::fromStdString(Fake.Messages[0].Text), text);
+        QCOMPARE(QString::fromStdString(Fake.Messages[0].Title), title);
+        QCOMPARE(int(Fake.Messages[0].Icon), icon);
         QVERIFY(!about.isVisible());
-        QCOMPARE(about.Command1->text(), QString("&We Rulz !"));
-    }
-
-    void WeSuxShowsTheErrorAndCloses() {
-        FrmAbout about(nullptr, 1);
-        about.show();
-        QTest::mouseClick(about.Command2, Qt::LeftButton);
-        QCOMPARE(int(Fake.Messages.size()), 1);
-        QCOMPARE(Fake.Messages[0].Text,
-                 std::string("Ah.... You Bastard !! If you don't like us, why are you using this "
-                             "emulator ?? Delete this now !"));
-        QCOMPARE(Fake.Messages[0].Title, std::string("You Bastard !"));
-        QCOMPARE(Fake.Messages[0].Icon, Icon_Error);
-        QVERIFY(!about.isVisible());
-        QCOMPARE(about.Command2->text(), QString("We Sux !"));
     }
 
     void LabelsCarryTheirTextsAndColours() {
