@@ -7,10 +7,11 @@
 
 #include "tests/support/temp_folder.h"
 
-// Byte i of the PRG/CHR data of every generated image; varies within a page
-// and from page to page, so a copy from the wrong offset shows.
+// Byte i of the PRG/CHR data of every generated image; varies within 256
+// bytes, from one 256-byte block to the next and from one 8 KiB bank to the
+// next (so also between 16 KiB pages), so a copy from the wrong offset shows.
 inline uint8_t Image_Byte(std::size_t i) {
-    return static_cast<uint8_t>((i * 7 + i / 16384 * 13 + 3) & 0xFF);
+    return static_cast<uint8_t>((i * 7 + (i >> 8) * 3 + (i >> 13) * 13 + 3) & 0xFF);
 }
 
 // Header, then (prg * 16 + chr * 8) KiB of data.
