@@ -286,6 +286,26 @@ TEST_F(Cpu_Test, IndirectPointersAndStackBypassTheBus) {
     EXPECT_EQ(Ppu_Status, 0x00);
 }
 
+TEST_F(Cpu_Test, OpcodeAndOperandBytesComeFromTheCellsEvenInTheIoRange) {
+    // LDA $0010 at 0x2000: through the bus the operand bytes would read the
+    // mask (0) and the status register (clearing it); the cells give 0x0010.
+    Program(0x2000, {0xAD, 0x10, 0x00});
+    Cpu_Memory[0x10] = 0x77;
+    Ppu_Status = 0xC0;
+    EXPECT_EQ(Step(), 1 - 4);
+    EXPECT_EQ(Reg_A, 0x77);
+    EXPECT_EQ(Ppu_Status, 0xC0);
+    EXPECT_EQ(Reg_PC, 0x2003);
+
+    // A branch displacement in the joypad port's cell, likewise.
+    Program(0x4015, {0xD0, 0x10});
+    Joypad_Shift = 1;
+    Set_Flags("");
+    Step();
+    EXPECT_EQ(Reg_PC, 0x4017 + 0x10);
+    EXPECT_EQ(Joypad_Shift, 1);
+}
+
 TEST_F(Cpu_Test, Sta83StoresAtTheLeftOverEffectiveAddress) {
     Program(0x8000, {0xAD, 0x34, 0x02, 0x83, 0x05});  // LDA $0234 ; STA with a relative operand
     Cpu_Memory[0x0234] = 0x99;

@@ -34,7 +34,9 @@ TEST_F(Interrupt_Test, NmiStackImage) {
     Cpu_Memory[0xFFFB] = 0xC0;
     Reg_PC = 0xC123;
     Set_Flags("ZCB");
+    Cycle_Count = 9;
     Raise_Nmi();
+    EXPECT_EQ(Cycle_Count, 9);  // the NMI charges nothing
     EXPECT_EQ(Cpu_Memory[0x1FF], 0xC1);
     EXPECT_EQ(Cpu_Memory[0x1FE], 0x23);
     EXPECT_EQ(Cpu_Memory[0x1FD], 0x03);  // B cleared before the status is composed
