@@ -205,7 +205,7 @@ TEST_F(Frame_Loop_Test, StatusPanelShowsFrameSkipAtEverySlice) {
 TEST_F(Frame_Loop_Test, PacingIsAskedOncePerCompleteFrame) {
     Pacing_Fake pacing;
     Services = &pacing;
-    int64_t seen = 0;
+    int64_t seen = -1;  // stays -1 if slice 31 never yields
     pacing.On_Yield = [&] {
         if (Slices() == 31) seen = pacing.Paces;
         if (Slices() >= 65) Emu_Flags.Pause_Flag = -1;
