@@ -35,11 +35,7 @@ class Options_Test : public QObject {
 
 private slots:
     void init() {
-        Reset_Machine_State();
-        Reset_Video_State();
-        Set_Emu_Flags_Defaults();
-        Fake = Qt_Test_Services{};
-        Services = &Fake;
+        Start_From_Known_State(Fake);
         Folder = new QTemporaryDir;
         QVERIFY(Folder->isValid());
         Settings_Folder = Folder->path().toStdString();

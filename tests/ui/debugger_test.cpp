@@ -73,11 +73,7 @@ class Debugger_Test : public QObject {
 
 private slots:
     void init() {
-        Reset_Machine_State();
-        Reset_Video_State();
-        Set_Emu_Flags_Defaults();
-        Fake = Qt_Test_Services{};
-        Services = &Fake;
+        Start_From_Known_State(Fake);
     }
     void cleanup() {
         Services = nullptr;

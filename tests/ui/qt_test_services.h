@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 
+#include "machine/machine_state.h"
 #include "machine/services.h"
+#include "video/screens.h"
 
 struct Recorded_Box {
     std::string Text;
@@ -49,3 +51,13 @@ public:
         if (On_Debugger_Text) On_Debugger_Text(disa, registros);
     }
 };
+
+// Every record back to its program-start value, the main window's flag
+// defaults, and a fresh `fake` installed as the services in use.
+inline void Start_From_Known_State(Qt_Test_Services& fake) {
+    Reset_Machine_State();
+    Reset_Video_State();
+    Set_Emu_Flags_Defaults();
+    fake = Qt_Test_Services{};
+    Services = &fake;
+}
