@@ -1,0 +1,41 @@
+// A cartridge file as the console model sees it: the header decoded (iNES or
+// NES 2.0), the PRG and CHR images, and the board's memory sizes. Parsing
+// never trusts the file: every size is checked against the bytes present.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nes {
+
+enum class Mirroring : uint8_t {
+    Horizontal,       // $2000=$2400, $2800=$2C00 (vertical arrangement)
+    Vertical,         // $2000=$2800, $2400=$2C00
+    Single_Screen_A,  // every name table is the first 1 KiB of the console's RAM
+    Single_Screen_B,  // every name table is the second 1 KiB
+    Four_Screen,      // 4 KiB on the cartridge
+};
+
+struct Cartridge_Image {
+    bool Nes2 = false;
+    int Mapper = 0;
+    int Submapper = 0;
+    Mirroring Mirror = Mirroring::Horizontal;
+    bool Battery = false;
+    std::vector<uint8_t> Prg;      // a multiple of 8 KiB, never empty
+    std::vector<uint8_t> Chr;      // CHR-ROM; empty when the board has CHR-RAM
+    std::vector<uint8_t> Trainer;  // 512 bytes for $7000-$71FF, or empty
+    uint32_t Prg_Ram_Size = 0;     // volatile work RAM at $6000
+    uint32_t Prg_Nvram_Size = 0;   // battery-backed RAM at $6000
+    uint32_t Chr_Ram_Size = 0;     // CHR-RAM (8 KiB when CHR size is 0)
+    uint32_t Crc32 = 0;            // of PRG then CHR: tells cartridges apart for save states
+};
+
+// Decodes the bytes of a .nes file. On failure returns false and sets `error`
+// to a sentence naming the reason.
+bool Parse_Cartridge(const std::vector<uint8_t>& file, Cartridge_Image& image, std::string& error);
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
+
+}  // namespace nes

@@ -1,0 +1,71 @@
+// What every board shares: the PRG, CHR and RAM it was built with, the
+// name-table arrangements and bank helpers that wrap a bank number to the
+// size the cartridge really has.
+#include "nes/mapper.h"
+
+namespace nes {
+
+Mapper::Mapper(const Cartridge_Image& image)
+    : prg_(image.Prg), battery_(image.Battery), mirroring_(image.Mirror) {
+    if (image.Chr.empty()) {
+        chr_.assign(image.Chr_Ram_Size ? image.Chr_Ram_Size : 0x2000, 0);
+        chr_is_ram_ = true;
+    } else {
+        chr_ = image.Chr;
+    }
+    const uint32_t ram = image.Prg_Ram_Size + image.Prg_Nvram_Size;
+    prg_ram_.assign(ram, 0);
+    if (!image.Trainer.empty() && prg_ram_.size() >= 0x1200)
+        std::copy(image.Trainer.begin(), image.Trainer.end(), prg_ram_.begin() + 0x1000);
+    Map.Chr_Writable = chr_is_ram_;
+    Map_Chr_8k(0);
+    Set_Mirroring(mirroring_);
+}
+
+void Mapper::Reset(bool) {}
+
+std::span<uint8_t> Mapper::Battery_Ram() {
+    if (!battery_) return {};
+    return {prg_ram_.data(), prg_ram_.size()};
+}
+
+void Mapper::State(State_Io& io) {
+    io.Bytes(vram_, sizeof vram_);
+    io.Fixed_Buffer(prg_ram_);
+    if (chr_is_ram_) io.Fixed_Buffer(chr_);
+    io(mirroring_);
+    io(Irq);
+    if (io.Loading()) Set_Mirroring(mirroring_);
+}
+
+void Mapper::Set_Mirroring(Mirroring mirroring) {
+    mirroring_ = mirroring;
+    static constexpr uint8_t Pages[5][4] = {
+        {0, 0, 1, 1},  // horizontal
+        {0, 1, 0, 1},  // vertical
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        {0, 1, 2, 3},
+    };
+    const auto& pages = Pages[int(mirroring)];
+    for (int i = 0; i < 4; ++i) Map.Name_Table[i] = vram_ + pages[i] * 0x400;
+}
+
+void Mapper::Map_Chr_1k(int window, uint32_t bank) {
+    const uint32_t banks = uint32_t(chr_.size() / 0x400);
+    Map.Chr[window] = chr_.data() + (bank % banks) * 0x400;
+}
+
+void Mapper::Map_Chr_4k(int half, uint32_t bank) {
+    for (int i = 0; i < 4; ++i) Map_Chr_1k(half * 4 + i, bank * 4 + i);
+}
+
+void Mapper::Map_Chr_8k(uint32_t bank) {
+    for (int i = 0; i < 8; ++i) Map_Chr_1k(i, bank * 8 + i);
+}
+
+uint8_t* Mapper::Prg_Bank_8k(uint32_t bank) {
+    return prg_.data() + (bank % Prg_Banks_8k()) * 0x2000;
+}
+
+}  // namespace nes

@@ -1,0 +1,81 @@
+// The cartridge board behind one small interface. The CPU side is two calls
+// ($4020-$FFFF); the PPU side is a table of 1 KiB windows that the PPU reads
+// directly (pattern tables and name tables), which the board updates when
+// its banks change, so no call is made per fetch. Boards that watch the PPU's
+// address bus (A12 counters, CHR latches) ask for Ppu_Bus notifications.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "nes/cartridge.h"
+#include "nes/state.h"
+
+namespace nes {
+
+struct Ppu_Memory_Map {
+    uint8_t* Chr[8] = {};         // $0000-$1FFF in 1 KiB windows
+    bool Chr_Writable = false;    // CHR-RAM
+    uint8_t* Name_Table[4] = {};  // $2000-$2FFF in 1 KiB windows ($3000-$3EFF mirrors)
+};
+
+class Mapper {
+public:
+    explicit Mapper(const Cartridge_Image& image);
+    virtual ~Mapper() = default;
+    Mapper(const Mapper&) = delete;
+    Mapper& operator=(const Mapper&) = delete;
+
+    // Power-up (true) or the reset button (false).
+    virtual void Reset(bool power_on);
+
+    // CPU reads of $4020-$FFFF. `open_bus` is the value left on the data bus;
+    // return it where the board drives nothing.
+    virtual uint8_t Cpu_Read(uint16_t address, uint8_t open_bus) = 0;
+    // The same without side effects, for the debugger.
+    virtual uint8_t Cpu_Peek(uint16_t address, uint8_t open_bus) { return Cpu_Read(address, open_bus); }
+    virtual void Cpu_Write(uint16_t address, uint8_t value) = 0;
+
+    // Called after each PPU memory access with the address it put on the bus
+    // and the PPU's dot count since power-up; only when Watches_Ppu_Bus is set.
+    virtual void Ppu_Bus(uint16_t /*address*/, uint64_t /*ppu_dot*/) {}
+
+    // Battery-backed RAM, saved to the .sav file; empty when the board has none.
+    virtual std::span<uint8_t> Battery_Ram();
+
+    // Every field a save state needs, both directions (see State_Io).
+    virtual void State(State_Io& io);
+
+    Ppu_Memory_Map Map;
+    bool Watches_Ppu_Bus = false;
+    // The board's IRQ output, level-triggered; the console reads it every cycle.
+    bool Irq = false;
+    // Set by the console: its CPU cycle count, for boards that time CPU writes.
+    const uint64_t* Cpu_Cycle = nullptr;
+
+protected:
+    // Points the name-table windows at the console's (or the board's) RAM.
+    void Set_Mirroring(Mirroring mirroring);
+    void Map_Chr_1k(int window, uint32_t bank);  // bank counted in 1 KiB units, wrapped
+    void Map_Chr_4k(int half, uint32_t bank);
+    void Map_Chr_8k(uint32_t bank);
+    uint8_t* Prg_Bank_8k(uint32_t bank);  // wrapped to the PRG size
+    uint32_t Prg_Banks_8k() const { return uint32_t(prg_.size() / 0x2000); }
+
+    std::vector<uint8_t> prg_;
+    std::vector<uint8_t> chr_;      // CHR-ROM, or CHR-RAM when the image had none
+    bool chr_is_ram_ = false;
+    std::vector<uint8_t> prg_ram_;  // $6000-$7FFF, work or battery RAM
+    bool battery_ = false;
+    uint8_t vram_[0x1000] = {};     // the console's 2 KiB plus 2 KiB for four-screen boards
+    Mirroring mirroring_ = Mirroring::Horizontal;
+};
+
+// Makes the board for a cartridge. Returns nullptr and sets `error` to a
+// sentence naming the reason (mapper number, sizes) when none fits.
+std::unique_ptr<Mapper> Make_Mapper(const Cartridge_Image& image, std::string& error);
+
+}  // namespace nes
