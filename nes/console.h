@@ -1,0 +1,98 @@
+// The console: one object that owns the 2A03 (CPU and APU), the 2C02, two
+// pads, 2 KiB of RAM and the cartridge's board. Nothing is program-wide, so
+// two consoles can run side by side. One clock: every CPU bus access
+// advances the PPU three dots and the APU one cycle in one place (the bus).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nes/apu.h"
+#include "nes/cartridge.h"
+#include "nes/mapper.h"
+#include "nes/ppu.h"
+
+namespace nes {
+
+// Pad buttons in the order the pad shifts them out (bit 0 first).
+enum Button : uint8_t {
+    Button_A = 0x01,
+    Button_B = 0x02,
+    Button_Select = 0x04,
+    Button_Start = 0x08,
+    Button_Up = 0x10,
+    Button_Down = 0x20,
+    Button_Left = 0x40,
+    Button_Right = 0x80,
+};
+
+struct Cpu_Registers {
+    uint16_t Pc = 0;
+    uint8_t A = 0, X = 0, Y = 0, P = 0, S = 0;
+};
+
+class Console {
+public:
+    Console();
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Takes a cartridge from the bytes of a .nes file and powers on. On
+    // failure returns false, sets `error` to a sentence naming the reason and
+    // keeps whatever was loaded before.
+    bool Load(const std::vector<uint8_t>& file, std::string& error);
+    bool Loaded() const;
+    const Cartridge_Image& Cartridge() const;
+    Mapper* Board();
+
+    void Power_On();  // as switching the console on
+    void Reset();     // the reset button
+
+    // Runs whole instructions until the PPU has finished a picture (vblank
+    // begins at scanline 241, dot 1), or the CPU halts.
+    void Run_Frame();
+    // One instruction; taking an interrupt counts as one. False once halted.
+    bool Step_Instruction();
+    bool Halted() const;
+    std::string Halt_Message() const;  // names the opcode and its address
+
+    void Set_Buttons(int port, uint8_t buttons);  // port 0 or 1, Button bits
+
+    const uint16_t* Picture() const { return ppu_.Picture(); }
+    Ppu& Picture_Unit() { return ppu_; }
+    const Ppu& Picture_Unit() const { return ppu_; }
+    Apu& Audio_Unit() { return apu_; }
+    const Apu& Audio_Unit() const { return apu_; }
+
+    Cpu_Registers Registers() const;
+    void Set_Pc(uint16_t pc);
+    // What a read would return, without side effects (debugger, disassembler).
+    uint8_t Peek(uint16_t address) const;
+    uint64_t Cpu_Cycles() const;
+
+    // Called before each instruction when set (traces, the debugger).
+    std::function<void(const Console&)> Before_Instruction;
+
+    // Save states: every unit's fields, with a version and the cartridge's CRC.
+    void Save_State(std::vector<uint8_t>& out);
+    bool Load_State(const std::vector<uint8_t>& data, std::string& error);
+
+private:
+    Ppu ppu_;
+    Apu apu_;
+    Cartridge_Image cartridge_;
+    std::unique_ptr<Mapper> board_;
+    // CPU, RAM, pads, DMA state: see console.cpp / cpu.h.
+};
+
+// One instruction at `address` as "LDA $0200,X" and its length in bytes.
+std::string Disassemble(const Console& console, uint16_t address, int& length);
+// The conventional CPU log line for the instruction about to run:
+// "C000  4C F5 C5  JMP $C5F5      A:00 X:00 Y:00 P:24 SP:FD PPU:  0, 21 CYC:7"
+std::string Trace_Line(const Console& console);
+
+}  // namespace nes
