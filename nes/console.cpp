@@ -127,16 +127,17 @@ void Console::Set_Pc(uint16_t pc) { cpu_.Pc = pc; }
 uint64_t Console::Cpu_Cycles() const { return cycle_counter_; }
 
 // ---- The clock ------------------------------------------------------------------
-// Cycle count, APU cycle and the first PPU dot come before the access; the
-// other two dots after it. The split decides on which dot a $2002 read or a
-// $2000 write lands (ppu_vbl_nmi checks this to the dot).
+// The cycle count and the first PPU dot come before the access; the APU's
+// cycle ends with it (so a register write meets that cycle's frame-counter
+// clock as on the chip), then the other two dots. The dot split decides on
+// which dot a $2002 read or a $2000 write lands (ppu_vbl_nmi checks this).
 inline void Console::Clock_Before_Access() {
     ++cycle_counter_;
-    apu_.Cpu_Cycle();
     ppu_.Tick();
 }
 
 inline void Console::Clock_After_Access() {
+    apu_.Cpu_Cycle();
     ppu_.Tick();
     ppu_.Tick();
 }
