@@ -142,7 +142,9 @@ inline void Console::Clock_After_Access() {
     ppu_.Tick();
 }
 
-uint8_t Console::Read(uint16_t address) {
+// Inlined into the CPU's instruction code (the CPU template is instantiated
+// in this file only); the DMA path stays out of line.
+inline uint8_t Console::Read(uint16_t address) {
     if (oam_dma_pending_ | apu_.Dmc_Dma_Request) [[unlikely]]
         Run_Dma(address);
     Clock_Before_Access();
@@ -151,7 +153,7 @@ uint8_t Console::Read(uint16_t address) {
     return value;
 }
 
-void Console::Write(uint16_t address, uint8_t value) {
+inline void Console::Write(uint16_t address, uint8_t value) {
     Clock_Before_Access();
     Decode_Write(address, value);
     Clock_After_Access();
@@ -235,7 +237,7 @@ uint8_t Console::Peek(uint16_t address) const {
 // Idle cycles repeat the CPU's halted read, with its side effects ($2007
 // advances), except on the pad ports: a pad sees one read per run of
 // back-to-back reads, and the CPU's own read after the DMA is that one.
-void Console::Run_Dma(uint16_t halted_address) {
+[[gnu::noinline]] void Console::Run_Dma(uint16_t halted_address) {
     const bool pad_port = halted_address == 0x4016 || halted_address == 0x4017;
     auto idle_cycle = [&] {
         Clock_Before_Access();
