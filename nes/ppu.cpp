@@ -73,14 +73,11 @@ void Ppu::Reset(bool power_on) {
 void Ppu::Step() {
     if (dot_ > 340) New_Line();
     if (scanline_ < 240 || scanline_ == 261) {
-        // Odd frames with rendering on leave out the pre-render line's last
-        // dot: 339 is followed by line 0, dot 0.
-        if (dot_ == 340 && scanline_ == 261 && odd_frame_ && rendering_) {
-            New_Line();
-            return;
-        }
         Render_Dot();
-    } else if (scanline_ == 241) {
+        // Odd frames with rendering on leave out the pre-render line's last
+        // dot: 339 is followed by line 0, dot 0. Rendering is sampled on dot 339.
+        if (dot_ == 339 && scanline_ == 261 && odd_frame_ && rendering_) dot_ = 340;
+    } else if (scanline_ == 241 && dot_ == 1) {
         // Dot 1: vblank begins, unless $2002 was read on the dot before.
         if (!suppress_vblank_) status_ |= 0x80;
         suppress_vblank_ = false;
