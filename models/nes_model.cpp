@@ -20,10 +20,7 @@ void Nes_Picture_Rgb(const nes::Console& console, uint32_t* pixels) {
     }
 }
 
-int Nes_Base_Name_Table(const nes::Console&) {
-    // The PPU does not show its control register yet: the first table.
-    return 0;
-}
+int Nes_Base_Name_Table(const nes::Console& console) { return console.Picture_Unit().Control() & 3; }
 
 bool Nes_Model::Load(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
