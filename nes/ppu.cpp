@@ -74,13 +74,18 @@ void Ppu::Step() {
     if (dot_ > 340) New_Line();
     if (scanline_ < 240 || scanline_ == 261) {
         // Odd frames with rendering on leave out the pre-render line's last
-        // dot: 339 is followed by line 0, dot 0.
-        if (dot_ == 340 && scanline_ == 261 && odd_frame_ && rendering_) {
-            New_Line();
-            return;
+        // dot: 339 is followed by line 0, dot 0. A $2001 write reaches the
+        // rendering logic a dot late, so what counts is the state on dot 338.
+        if (scanline_ == 261 && dot_ >= 338) {
+            if (dot_ == 338) {
+                skip_dot_ = odd_frame_ && rendering_;
+            } else if (dot_ == 340 && skip_dot_) {
+                New_Line();
+                return;
+            }
         }
         Render_Dot();
-    } else if (scanline_ == 241) {
+    } else if (scanline_ == 241 && dot_ == 1) {
         // Dot 1: vblank begins, unless $2002 was read on the dot before.
         if (!suppress_vblank_) status_ |= 0x80;
         suppress_vblank_ = false;
@@ -588,7 +593,7 @@ void Ppu::State(State_Io& io) {
     io.Bytes(oam_, sizeof oam_);
     io.Bytes(palette_, sizeof palette_);
     io.Bytes(picture_, sizeof picture_);
-    io(Frame_Ready); io(Nmi_Output);
+    io(Frame_Ready); io(Nmi_Output); io(nmi_level_); io(skip_dot_);
 }
 
 }  // namespace nes
