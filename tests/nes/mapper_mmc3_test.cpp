@@ -147,7 +147,9 @@ TEST(NesMmc3, A12FilterCountsOneRiseAfterALongLow) {
         {"a rise after a long low", {{0x0000, 40}, {0x1000, 30}}, 1},
         {"rises two dots apart count once", {{0x0000, 40}, {0x1000, 30}, {0x0000, 2}, {0x1000, 2}, {0x0000, 2}, {0x1000, 2}}, 1},
         {"a low of six dots is too short", {{0x0000, 40}, {0x1000, 30}, {0x0000, 3}, {0x1000, 3}}, 1},
-        {"a low of twelve dots is long enough", {{0x0000, 40}, {0x1000, 30}, {0x0000, 6}, {0x1000, 6}}, 2},
+        {"nor is one of nine (dot 337 to the next line's first fetch)",
+         {{0x0000, 40}, {0x1000, 30}, {0x2000, 2}, {0x2000, 2}, {0x2000, 3}, {0x2000, 2}, {0x1000, 2}}, 1},
+        {"a low of twelve dots is long enough", {{0x0000, 40}, {0x1000, 30}, {0x0000, 6}, {0x1000, 8}}, 2},
         {"A12 held high through many accesses: one rise", {{0x0000, 40}, {0x1000, 30}, {0x1001, 40}, {0x1002, 40}}, 1},
         {"name-table addresses don't raise A12", {{0x0000, 40}, {0x2000, 30}, {0x2FFF, 30}}, 0},
     };
@@ -165,26 +167,31 @@ TEST(NesMmc3, A12FilterCountsOneRiseAfterALongLow) {
     }
 }
 
-// The pattern fetches of one rendered line as the PPU reports them:
-// background tiles on dots 1-256 and 321-336 (low plane on the 5th dot of
-// each 8, high plane on the 7th), eight sprite slots on dots 257-320.
+// The fetches of one rendered line as the PPU reports them: every 8 dots a
+// name-table and an attribute fetch, then the pattern's low and high plane
+// (background tiles on dots 1-256 and 321-336; on dots 257-320 eight sprite
+// slots, whose first two fetches are unused name-table reads), and two more
+// name-table reads on dots 337 and 339.
 void Render_Line(nes::Mapper& board, uint64_t line_start, uint16_t background, uint16_t sprites) {
     for (int dot = 1; dot <= 336; dot += 8) {
-        if (dot >= 257 && dot < 321) {
-            board.Ppu_Bus(uint16_t(sprites | 0x0FF0), line_start + dot + 4);
-            board.Ppu_Bus(uint16_t(sprites | 0x0FF8), line_start + dot + 6);
-        } else {
-            board.Ppu_Bus(uint16_t(background | 0x0120), line_start + dot + 4);
-            board.Ppu_Bus(uint16_t(background | 0x0128), line_start + dot + 6);
-        }
+        const bool sprite_slot = dot >= 257 && dot < 321;
+        const uint16_t table = sprite_slot ? sprites : background;
+        board.Ppu_Bus(0x2041, line_start + dot);
+        board.Ppu_Bus(sprite_slot ? 0x2041 : 0x23C1, line_start + dot + 2);
+        board.Ppu_Bus(uint16_t(table | 0x0FF0), line_start + dot + 4);
+        board.Ppu_Bus(uint16_t(table | 0x0FF8), line_start + dot + 6);
     }
+    board.Ppu_Bus(0x2042, line_start + 337);
+    board.Ppu_Bus(0x2042, line_start + 339);
 }
 
 TEST(NesMmc3, RenderedLinesClockOncePerLine) {
     struct Case { uint16_t background, sprites; int clocks_for_ten_lines; };
     const Case cases[] = {
         {0x0000, 0x1000, 10},  // the usual layout: the rise at the first sprite fetch
-        {0x1000, 0x0000, 10},  // the rise at the first fetch for the next line
+        // The rise at dot 325 (the fetches for the next line), plus one at the
+        // first line's dot 5 after the long low before it, as on the pre-render line.
+        {0x1000, 0x0000, 11},
         {0x0000, 0x0000, 0},   // A12 never rises
     };
     for (const Case& c : cases) {
