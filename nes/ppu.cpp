@@ -415,6 +415,12 @@ void Ppu::Notify(uint16_t address) {
         mapper_->Ppu_Bus(address, dots_);
 }
 
+// Outside rendering the address bus rests on v, so the increment after a
+// $2007 access is itself a bus change a board can see ($0FFF -> $1000 raises A12).
+void Ppu::Notify_Idle_Address() {
+    if (!(rendering_ && Rendering_Line())) Notify(v_ & 0x3FFF);
+}
+
 // After a $2007 access v moves on by 1 or 32; while rendering, the chip does
 // its coarse-X and Y increments at once instead.
 void Ppu::Data_Increment() {
@@ -493,6 +499,7 @@ uint8_t Ppu::Cpu_Read(int reg) {
         }
         if (mapper_) Notify(address);
         Data_Increment();
+        if (mapper_) Notify_Idle_Address();
         return value;
     }
     default:
@@ -570,6 +577,7 @@ void Ppu::Cpu_Write(int reg, uint8_t value) {
         Write_Memory(address, value);
         if (mapper_) Notify(address);
         Data_Increment();
+        if (mapper_) Notify_Idle_Address();
         break;
     }
     }

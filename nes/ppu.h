@@ -87,6 +87,7 @@ private:
     uint8_t Read_Memory(uint16_t address) const;
     void Write_Memory(uint16_t address, uint8_t value);
     void Notify(uint16_t address);
+    void Notify_Idle_Address();
     uint8_t Io_Bus();  // the open-bus latch after decay
     void Drive_Io_Bus(uint8_t value, uint8_t bits);
     void Data_Increment();
