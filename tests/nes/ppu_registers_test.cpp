@@ -96,17 +96,17 @@ TEST(Ppu_Timing, VblankFlagSetOnDot1OfLine241AndClearedOnThePreRenderLine) {
     rig.Write(0, 0x80);
     rig.To(241, 0);
     EXPECT_FALSE(rig.ppu.Status() & 0x80);
-    rig.ppu.Tick();
+    rig.Tick();
     EXPECT_TRUE(rig.ppu.Status() & 0x80);
     EXPECT_TRUE(rig.ppu.Frame_Ready);
     EXPECT_FALSE(rig.ppu.Nmi_Output);  // the CPU sees /NMI a dot later
-    rig.ppu.Tick();
+    rig.Tick();
     EXPECT_TRUE(rig.ppu.Nmi_Output);
     rig.To(261, 0);
     EXPECT_TRUE(rig.ppu.Status() & 0x80);
-    rig.ppu.Tick();
+    rig.Tick();
     EXPECT_FALSE(rig.ppu.Status() & 0x80);
-    rig.ppu.Tick();
+    rig.Tick();
     EXPECT_FALSE(rig.ppu.Nmi_Output);
 }
 
@@ -126,7 +126,7 @@ TEST(Ppu_Timing, StatusReadRacesTheVblankFlag) {
         EXPECT_EQ(set, c.reads_set) << "dot " << c.dot;
         bool nmi = rig.ppu.Nmi_Output;
         for (int i = 0; i < 3 && !nmi; ++i) {
-            rig.ppu.Tick();
+            rig.Tick();
             nmi = rig.ppu.Nmi_Output;
         }
         EXPECT_EQ(nmi, c.nmi_later) << "dot " << c.dot;
@@ -137,10 +137,10 @@ TEST(Ppu_Timing, EnablingNmiDuringVblankRaisesItAndDisablingDropsIt) {
     Rig rig;
     rig.To(245, 10);
     rig.Write(0, 0x80);
-    rig.ppu.Tick();
+    rig.Tick();
     EXPECT_TRUE(rig.ppu.Nmi_Output);
     rig.Write(0, 0x00);
-    rig.ppu.Tick();
+    rig.Tick();
     EXPECT_FALSE(rig.ppu.Nmi_Output);
 }
 
@@ -152,7 +152,7 @@ TEST(Ppu_Timing, OddFramesWithRenderingAreOneDotShort) {
         uint64_t lengths[4];
         for (auto& length : lengths) {
             const uint64_t start = rig.ppu.Dot_Count();
-            rig.ppu.Tick();
+            rig.Tick();
             rig.Next_Frame_Start();
             length = rig.ppu.Dot_Count() - start;
         }
@@ -273,7 +273,7 @@ TEST(Ppu_Open_Bus, WritesFillTheLatchAndItDecays) {
     EXPECT_EQ(rig.Read(0), 0xDF);
     EXPECT_EQ(rig.Read(2) & 0x1F, 0x1F);  // status drives bits 5-7 only
     EXPECT_EQ(rig.Read(5), 0x1F);  // the status read put its (clear) flags on bits 5-7
-    for (int i = 0; i < 3300000; ++i) rig.ppu.Tick();  // a little over 0.6 s
+    for (int i = 0; i < 3300000; ++i) rig.Tick();  // a little over 0.6 s
     EXPECT_EQ(rig.Read(0) & 0x1F, 0);
 }
 

@@ -285,7 +285,7 @@ TEST(Ppu_Sprites, SpriteZeroHitLandsOnTheDotOfThePixel) {
     rig.Next_Frame_Start();
     rig.To(50, 100);  // pixel x = 99
     EXPECT_FALSE(rig.ppu.Status() & 0x40);
-    rig.ppu.Tick();   // dot 101 draws x = 100
+    rig.Tick();   // dot 101 draws x = 100
     EXPECT_TRUE(rig.ppu.Status() & 0x40);
 }
 
@@ -318,6 +318,52 @@ TEST(Ppu_Bus, PatternFetchesReachTheBoardOnTheirDots) {
     }
     EXPECT_EQ(background, 2 * 34);
     EXPECT_EQ(sprite, 2 * 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Visible lines run behind the clock, a tile at a time, unless the board
+// watches the bus; both ways must give the same picture and flags, also
+// with register writes in the middle of lines.
+TEST(Ppu_Catch_Up, SameResultAsDotByDot) {
+    auto run = [](bool watched) {
+        Rig rig;
+        Prepare_Sprites(rig);
+        rig.board.Watches_Ppu_Bus = watched;
+        for (int i = 0; i < 0x3C0; i += 3) rig.Poke(uint16_t(0x2000 + i), {uint8_t(1 + i % 2), 5});
+        rig.Poke(0x23C0, {0x1B, 0xE4, 0x4E});
+        for (int i = 0; i < 20; ++i) rig.Sprite(i, uint8_t(10 + i * 9), uint8_t(3 + i % 3), uint8_t(i * 0x41), uint8_t(i * 13));
+        Draw(rig, 0x1E, 0x00, 5, 3);
+        rig.Next_Frame_Start();
+        struct Poke { int line, dot, reg; uint8_t value; };
+        const Poke pokes[] = {
+            {30, 77, 1, 0x16},   // background off mid-line, left column masks
+            {31, 100, 1, 0x1E},
+            {60, 130, 5, 0x44},  // $2005 pair in the middle of a line
+            {60, 133, 5, 0x10},
+            {90, 250, 0, 0x21},  // 8x16 sprites from the next line
+            {120, 3, 1, 0x1F},   // greyscale
+            {150, 200, 1, 0x00}, // rendering off, then the palette hack
+            {150, 205, 6, 0x3F},
+            {150, 206, 6, 0x07},
+            {152, 10, 1, 0x1E},
+        };
+        for (const auto& p : pokes) {
+            rig.To(p.line, p.dot);
+            rig.Write(p.reg, p.value);
+        }
+        rig.To(241, 0);
+        std::vector<uint16_t> picture(rig.ppu.Picture(), rig.ppu.Picture() + 256 * 240);
+        return std::make_pair(picture, rig.ppu.Status());
+    };
+    const auto lazy = run(false);
+    const auto eager = run(true);
+    EXPECT_EQ(lazy.second, eager.second);
+    int differing = 0;
+    for (size_t i = 0; i < lazy.first.size(); ++i) differing += lazy.first[i] != eager.first[i];
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

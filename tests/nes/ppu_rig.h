@@ -37,10 +37,17 @@ struct Rig {
         if (past_reset) To(261, 2);  // the reset signal ends on the pre-render line
     }
 
-    // Ticks until the dot (line, dot) has just happened.
+    // Ticks until the dot (line, dot) has just happened. Visible lines may
+    // run behind the clock; Sync brings them up to the dot, as any register
+    // access does, so the views below show that dot.
     void To(int line, int dot) {
         do ppu.Tick();
         while (ppu.Scanline() != line || ppu.Dot() != dot);
+        ppu.Sync();
+    }
+    void Tick() {
+        ppu.Tick();
+        ppu.Sync();
     }
     void Next_Frame_Start() { To(0, 0); }
 
