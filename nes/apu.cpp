@@ -556,6 +556,15 @@ uint8_t Apu::Length_Counter(Apu_Channel channel) const {
     return 0;
 }
 
+uint8_t Apu::Envelope_Volume(Apu_Channel channel) const {
+    switch (channel) {
+    case Apu_Channel::Pulse1: return Envelope_Output(pulse_[0].Envelope);
+    case Apu_Channel::Pulse2: return Envelope_Output(pulse_[1].Envelope);
+    case Apu_Channel::Noise: return Envelope_Output(noise_.Envelope);
+    default: return 0;
+    }
+}
+
 void Apu::State(State_Io& io) {
     // The units are plain structs of trivially copyable fields: each goes
     // whole, so a field added to one can't be forgotten here.

@@ -83,6 +83,9 @@ public:
     uint64_t Cycle() const { return cycle_; }
     uint8_t Length_Counter(Apu_Channel channel) const;
     uint16_t Pulse_Period(int channel) const { return pulse_[channel & 1].Period; }
+    // The envelope's volume (pulses and noise; 0 for the others).
+    uint8_t Envelope_Volume(Apu_Channel channel) const;
+    uint8_t Triangle_Linear_Counter() const { return triangle_.Linear; }
     uint16_t Dmc_Bytes_Remaining() const { return dmc_.Bytes_Remaining; }
     uint8_t Dmc_Level() const { return dmc_.Level; }
     // The mixer's output for the channels' current levels, 0..~1.
