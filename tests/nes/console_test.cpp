@@ -4,7 +4,11 @@
 // few bytes of program at $8000.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +156,43 @@ TEST(Console_Test, OamDmaTakes513Or514CyclesByAlignment) {
     }
 }
 
+TEST(Console_Test, DmcFetchStallsThreeOrFourCyclesAndReadsTheSample) {
+    struct Case {
+        std::vector<uint8_t> Before;  // sets the cycle parity of the next read
+        uint64_t Stall;
+    };
+    const Case cases[] = {
+        {{0xEA}, 4},        // NOP: the halt falls on a put cycle, an alignment cycle follows
+        {{0xA5, 0x00}, 3},  // LDA $00: the halt falls on a get cycle
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> program = c.Before;
+        program.push_back(0xEA);
+        nes::Console console;
+        Load(console, Nrom(program));
+        console.Step_Instruction();
+        // The request as the audio unit raises it; the next read cycle serves it.
+        console.Audio_Unit().Dmc_Dma_Request = true;
+        console.Audio_Unit().Dmc_Dma_Address = 0x8001;
+        EXPECT_EQ(Step(console), 2u + c.Stall) << "after " << int(c.Before[0]);
+        EXPECT_FALSE(console.Audio_Unit().Dmc_Dma_Request);
+        EXPECT_EQ(console.Open_Bus(), program.back());  // the NOP's own fetch came last
+    }
+}
+
+TEST(Console_Test, DmcFetchDuringOamDmaCostsLittleExtra) {
+    nes::Console console;
+    Load(console, Nrom({0xA9, 0x02, 0x8D, 0x14, 0x40, 0xEA}));  // LDA #2; STA $4014; NOP
+    console.Step_Instruction();
+    console.Step_Instruction();
+    console.Audio_Unit().Dmc_Dma_Request = true;
+    console.Audio_Unit().Dmc_Dma_Address = 0xC000;
+    const uint64_t cycles = Step(console);
+    // 513 for the OAM copy; the DMC's halt and dummy cycles hide in it, so
+    // only its get cycle and the OAM realignment after it are extra.
+    EXPECT_EQ(cycles, 2u + 513 + 2);
+}
+
 // A program whose state depends on every cycle: a counter loop that also
 // mixes in the pad.
 std::vector<uint8_t> Busy_Program() {
@@ -285,6 +326,33 @@ TEST(Console_Test, LoadFailureKeepsTheCartridgeAndSaysWhy) {
     EXPECT_FALSE(console.Load(bad, error));
     EXPECT_NE(error.find("Mapper 15"), std::string::npos) << error;
     EXPECT_TRUE(console.Loaded());
+}
+
+TEST(Console_Test, BatteryRamIsSavedOnUnloadAndLoadedWithTheCartridge) {
+    const auto folder = std::filesystem::temp_directory_path() / ("velnor_battery_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string rom = (folder / "game.nes").string();
+    std::vector<uint8_t> file = Nrom({0xA9, 0x77, 0x8D, 0x10, 0x60});  // LDA #$77; STA $6010
+    file[6] |= 0x02;  // battery
+    {
+        nes::Console console;
+        std::string error;
+        ASSERT_TRUE(console.Load(file, rom, error)) << error;
+        console.Step_Instruction();
+        console.Step_Instruction();
+        EXPECT_EQ(console.Peek(0x6010), 0x77);
+    }  // taking the cartridge out saves it
+    std::ifstream save(folder / "game.sav", std::ios::binary);
+    ASSERT_TRUE(save) << "no game.sav";
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(save)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 0x2000u);
+    EXPECT_EQ(uint8_t(bytes[0x10]), 0x77);
+
+    nes::Console again;
+    std::string error;
+    ASSERT_TRUE(again.Load(file, rom, error)) << error;
+    EXPECT_EQ(again.Peek(0x6010), 0x77);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
