@@ -38,8 +38,12 @@ public:
     // channels ($4015 = 0) and keeps the frame counter mode as the hardware does.
     void Reset(bool power_on);
 
-    // One CPU cycle.
-    void Cpu_Cycle();
+    // One CPU cycle. Only counts, unless something happens on it.
+    void Cpu_Cycle() {
+        if (cycle_ == next_event_) [[unlikely]]
+            Run_Event();
+        ++cycle_;
+    }
 
     // $4000-$4013, $4015, $4017.
     void Write(uint16_t address, uint8_t value);
@@ -73,8 +77,8 @@ public:
     void Set_Channel_Enabled(Apu_Channel channel, bool on);
     bool Channel_Enabled(Apu_Channel channel) const;
     void Set_Volume(float volume) { sound_.Set_Volume(volume); }  // 0..1
-    size_t Samples_Available() const { return sound_.Available(); }
-    size_t Read_Samples(int16_t* out, size_t max) { return sound_.Read(out, max); }
+    size_t Samples_Available() const { return sound_.Available(synthesis_ ? cycle_ - synced_ : 0); }
+    size_t Read_Samples(int16_t* out, size_t max);
     // Drops queued and pending samples and restarts the filters (after a
     // state load, or when the output is reopened).
     void Clear_Samples() { sound_.Clear(); }
@@ -173,6 +177,10 @@ private:
     void Half_Frame();
     void Frame_Counter_Write(uint8_t value);
     void Frame_Counter_Event();
+    void Run_Event();
+    void Run_Cycle();
+    void Advance(uint64_t to);  // timers to the start of cycle `to`, nothing firing
+    void Schedule();
     void Apply_Length_Writes();
     void Clock_Pulse_Timer(Pulse& pulse);
     void Clock_Sweep(Pulse& pulse);
@@ -200,6 +208,12 @@ private:
     uint32_t frame_next_ = 7457;  // the current step's cycle, from the table
 
     uint64_t cycle_ = 0;
+    // The units are up to date up to here (cycles before it are done).
+    uint64_t synced_ = 0;
+    // The next cycle on which something happens: it runs in full.
+    uint64_t next_event_ = 0;
+    // Events come at least this often, so the sound buffer never overfills.
+    static constexpr uint64_t Max_Event_Gap = 8192;
     bool length_writes_ = false;
     uint64_t quarter_frames_ = 0, half_frames_ = 0;
 
