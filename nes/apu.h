@@ -3,14 +3,24 @@
 // and the DMC's sample fetches, which the console carries out (stalling the
 // CPU) when Dmc_Dma_Request is set.
 //
-// Order within one CPU cycle: the console makes the cycle's bus access first
-// (Write, Read_Status), then calls Cpu_Cycle(), which ends the cycle. So a
-// register write and a frame-counter clock of the same cycle meet the way the
-// hardware resolves them (a length reload in a clocking cycle is dropped when
-// the counter was not zero; a halt written then takes effect after the clock).
+// Order within one cycle: an access (Write, Read_Status) made while the
+// unit's count is N belongs to cycle N, and the Cpu_Cycle() call that follows
+// it settles cycle N after the access. (The console calls Cpu_Cycle at the
+// start of each CPU cycle, before that cycle's access, so its count and the
+// unit's agree at every access.) So a register write and a frame-counter
+// clock of the same cycle meet the way the hardware resolves them: a length
+// reload in a clocking cycle is dropped when the counter was not zero; a halt
+// written then takes effect after the clock.
 //
-// The unit keeps its own cycle count from power-up: the get/put parity of
-// that count decides the 3- or 4-cycle delay after a $4017 write.
+// The unit keeps its own cycle count from power-up. Odd counts are APU cycles
+// (the pulse and noise timers' clock; the DMA's put cycles, even ones being
+// get cycles as the console has them): the parity decides the 3- or 4-cycle
+// delay after a $4017 write and when a $4015 start's fetch is asked for.
+//
+// Cost: Cpu_Cycle only counts. The units catch up on the cycles where
+// something happens, which are known in advance (frame-counter steps, DMC
+// clocks and fetches, writes, and with sound on each timer firing of a
+// channel that can be heard); in between, their timers advance in one go.
 //
 // Sound: the channel levels go through the console's non-linear mixer into a
 // band-limited resampler (nes/sound_buffer.h), which the caller drains with
