@@ -655,13 +655,33 @@ uint8_t Apu::Envelope_Volume(Apu_Channel channel) const {
 
 void Apu::State(State_Io& io) {
     if (!io.Loading()) Advance(cycle_);
-    // The units are plain structs of trivially copyable fields: each goes
-    // whole, so a field added to one can't be forgotten here.
-    io(pulse_[0]);
-    io(pulse_[1]);
-    io(triangle_);
-    io(noise_);
-    io(dmc_);
+    // Field by field (no struct padding in the stream), in the units' order.
+    auto length = [&io](Length_Counter_Unit& l) {
+        io(l.Value), io(l.Halt), io(l.New_Halt), io(l.Reload), io(l.Before_Reload), io(l.Enabled);
+    };
+    auto envelope = [&io](Envelope_Unit& e) {
+        io(e.Start), io(e.Loop), io(e.Constant), io(e.Volume), io(e.Divider), io(e.Decay);
+    };
+    for (Pulse& p : pulse_) {
+        length(p.Length);
+        envelope(p.Envelope);
+        io(p.Duty), io(p.Step), io(p.Period), io(p.Timer);
+        io(p.Sweep_Enabled), io(p.Sweep_Negate), io(p.Sweep_Reload);
+        io(p.Sweep_Period), io(p.Sweep_Shift), io(p.Sweep_Divider), io(p.Ones_Complement);
+    }
+    Triangle& t = triangle_;
+    length(t.Length);
+    io(t.Control), io(t.Linear_Reload_Flag), io(t.Linear_Reload), io(t.Linear);
+    io(t.Period), io(t.Timer), io(t.Step);
+    Noise& n = noise_;
+    length(n.Length);
+    envelope(n.Envelope);
+    io(n.Short_Mode), io(n.Period), io(n.Timer), io(n.Shift);
+    Dmc& d = dmc_;
+    io(d.Irq_Enabled), io(d.Loop), io(d.Period), io(d.Timer), io(d.Level);
+    io(d.Start_Address), io(d.Start_Length), io(d.Address), io(d.Bytes_Remaining);
+    io(d.Buffer), io(d.Buffer_Full), io(d.Shifter), io(d.Bits_Remaining), io(d.Silence);
+    io(d.Irq_Flag), io(d.Load_At);
     io(five_step_);
     io(irq_inhibit_);
     io(frame_irq_);
