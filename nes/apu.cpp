@@ -627,6 +627,8 @@ void Apu::Set_Channel_Enabled(Apu_Channel channel, bool on) {
     channel_mask_ = on ? uint8_t(channel_mask_ | bit) : uint8_t(channel_mask_ & ~bit);
     if (!on) level_[unsigned(channel)] = 0;  // a channel turned off mixes as silence
     output_dirty_ = All_Channels;
+    Advance(cycle_);
+    next_event_ = cycle_;  // mixed again on the next cycle
 }
 
 bool Apu::Channel_Enabled(Apu_Channel channel) const {
