@@ -74,6 +74,9 @@ public:
     void State(State_Io& io);
 
     // ---- Sound output -----------------------------------------------------------
+    // Called from the thread that runs the console (between frames): the
+    // unit has no locks. Unread samples pile up to about 1.4 s, then the
+    // oldest go.
     // Off: the channels still run (what the CPU sees is unchanged) but no
     // samples are made; for runs that only want the timing.
     void Set_Synthesis(bool on);
