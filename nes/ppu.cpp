@@ -118,7 +118,7 @@ void Ppu::New_Line() {
 }
 
 // One dot of a visible or the pre-render line.
-void Ppu::Render_Dot() {
+[[gnu::always_inline]] inline void Ppu::Render_Dot() {
     const int d = dot_;
     if (d == 0) return;  // idle
     const bool visible = scanline_ < 240;
@@ -173,7 +173,7 @@ void Ppu::Render_Dot() {
 // each dot, and on the 8th dot the reload and the coarse-X increment. Each
 // fetch takes two dots (address, then data); the byte is taken, and the
 // board told of the address, on the second.
-void Ppu::Background_Fetch(int d) {
+[[gnu::always_inline]] inline void Ppu::Background_Fetch(int d) {
     bg_shift_low_ <<= 1;
     bg_shift_high_ <<= 1;
     at_shift_low_ <<= 1;
@@ -215,7 +215,7 @@ void Ppu::Background_Fetch(int d) {
 }
 
 // Coarse X; past column 31 it moves into the horizontally next name table.
-void Ppu::Increment_X() {
+[[gnu::always_inline]] inline void Ppu::Increment_X() {
     if ((v_ & 0x001F) == 31) {
         v_ = uint16_t((v_ & ~0x001F) ^ 0x0400);
     } else {
@@ -246,7 +246,7 @@ void Ppu::Increment_Y() {
 
 // ---- Pixels ------------------------------------------------------------------------
 
-void Ppu::Pixel(int x) {
+[[gnu::always_inline]] inline void Ppu::Pixel(int x) {
     uint8_t bg = 0;
     if ((mask_ & 0x08) && (x >= 8 || (mask_ & 0x02))) {
         const int bit = 15 - x_;
@@ -269,7 +269,7 @@ void Ppu::Pixel(int x) {
 
 // Rendering off: the backdrop, or the palette entry v points at when v is
 // in $3F00-$3FFF (programs use that to show colours while the screen is off).
-void Ppu::Backdrop_Pixel(int x) {
+[[gnu::always_inline]] inline void Ppu::Backdrop_Pixel(int x) {
     const uint8_t index = (v_ & 0x3F00) == 0x3F00 ? (v_ & 0x1F) : 0;
     picture_[scanline_ * Width + x] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
 }
@@ -410,7 +410,7 @@ void Ppu::Write_Memory(uint16_t address, uint8_t value) {
 
 uint8_t Ppu::Peek_Memory(uint16_t address) const { return Read_Memory(address); }
 
-void Ppu::Notify(uint16_t address) {
+[[gnu::always_inline]] inline void Ppu::Notify(uint16_t address) {
     if (mapper_->Watches_Ppu_Bus) [[unlikely]]
         mapper_->Ppu_Bus(address, dots_);
 }
