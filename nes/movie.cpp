@@ -102,7 +102,7 @@ bool Parse_Movie(const std::string& text, Movie& movie, std::string& error) {
         const std::string& line = lines[n];
         if (line.empty()) continue;
         if (line[0] == '#') {
-            if (!seen_magic) movie.Comments.push_back(line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1));
+            if (movie.Frames.empty()) movie.Comments.push_back(line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1));
             continue;
         }
         if (line[0] == '|') {
@@ -315,6 +315,8 @@ bool Movie_Recorder::Start(Console& console, const std::string& movie_path, bool
     path_ = movie_path;
     if (from_power_up) {
         Clear_Battery_Ram(console);
+        console.Set_Buttons(0, 0);
+        console.Set_Buttons(1, 0);
         console.Power_On();
     } else {
         const std::string state_path = movie_path + ".vst";
@@ -363,6 +365,8 @@ bool Movie_Player::Start(Console& console, const Movie& movie, const std::string
     }
     if (movie.Start_State.empty()) {
         Clear_Battery_Ram(console);
+        console.Set_Buttons(0, 0);
+        console.Set_Buttons(1, 0);
         console.Power_On();
     } else {
         const std::string folder = movie_folder.empty() ? "." : movie_folder;

@@ -148,19 +148,39 @@ bool Rewind_History::Pop(std::vector<uint8_t>& state) {
     return true;
 }
 
-void Rewinder::Record(Console& console) {
+void Rewinder::Record(Console& console, uint8_t pad1, uint8_t pad2) {
     state_.clear();
     console.Save_State(state_);
     history_.Push(state_);
+    pads_.push_back(uint16_t(pad1 | pad2 << 8));
+    while (pads_.size() > history_.Count()) pads_.pop_front();  // the history dropped its oldest
 }
 
 bool Rewinder::Step_Back(Console& console, std::string& error) {
     if (history_.Count() < 2) return false;
     // The newest state is the frame on screen; the one before it is where we go.
     history_.Pop(state_);
-    const std::vector<uint8_t>* previous = history_.Newest();
-    if (!console.Load_State(*previous, error)) {
-        history_.Clear();
+    pads_.pop_back();
+    if (history_.Count() >= 2) {
+        // Two back, then that frame again: its picture gets drawn.
+        const uint16_t pads = pads_.back();
+        std::vector<uint8_t> target;
+        history_.Pop(target);
+        pads_.pop_back();
+        const bool ok = console.Load_State(*history_.Newest(), error);
+        history_.Push(target);
+        pads_.push_back(pads);
+        if (!ok) {
+            Clear();
+            return false;
+        }
+        console.Set_Buttons(0, uint8_t(pads));
+        console.Set_Buttons(1, uint8_t(pads >> 8));
+        console.Run_Frame();
+        return true;
+    }
+    if (!console.Load_State(*history_.Newest(), error)) {
+        Clear();
         return false;
     }
     return true;

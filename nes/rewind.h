@@ -7,7 +7,9 @@
 //
 // Rewind_History works on bytes alone (tests and benchmarks use it as is);
 // Rewinder ties it to a console: Record after each frame, Step_Back while the
-// rewind key is held.
+// rewind key is held. A state holds no picture, so Step_Back goes two frames
+// back and runs one again with the pads it had: the console lands on the
+// earlier frame's state exactly, with that frame's picture drawn.
 #pragma once
 
 #include <cstddef>
@@ -56,12 +58,15 @@ class Rewinder {
 public:
     explicit Rewinder(size_t budget_bytes = Rewind_History::Default_Budget) : history_(budget_bytes) {}
 
-    // After each frame that ran forwards.
-    void Record(Console& console);
+    // After each frame that ran forwards, with the pads it ran with.
+    void Record(Console& console, uint8_t pad1 = 0, uint8_t pad2 = 0);
     // Puts the console back one recorded frame. False when there is nothing
     // older to go back to (the console stays where it is).
     bool Step_Back(Console& console, std::string& error);
-    void Clear() { history_.Clear(); }
+    void Clear() {
+        history_.Clear();
+        pads_.clear();
+    }
 
     // Frames that can be undone, and how many seconds that is at 60 frames a second.
     size_t Frames() const { return history_.Count() ? history_.Count() - 1 : 0; }
@@ -70,6 +75,7 @@ public:
 
 private:
     Rewind_History history_;
+    std::deque<uint16_t> pads_;  // per recorded frame: port 1 in the low byte
     std::vector<uint8_t> state_;
 };
 
