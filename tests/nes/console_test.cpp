@@ -152,6 +152,43 @@ TEST(Console_Test, OamDmaTakes513Or514CyclesByAlignment) {
     }
 }
 
+TEST(Console_Test, DmcFetchStallsThreeOrFourCyclesAndReadsTheSample) {
+    struct Case {
+        std::vector<uint8_t> Before;  // sets the cycle parity of the next read
+        uint64_t Stall;
+    };
+    const Case cases[] = {
+        {{0xEA}, 4},        // NOP: the halt falls on a put cycle, an alignment cycle follows
+        {{0xA5, 0x00}, 3},  // LDA $00: the halt falls on a get cycle
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> program = c.Before;
+        program.push_back(0xEA);
+        nes::Console console;
+        Load(console, Nrom(program));
+        console.Step_Instruction();
+        // The request as the audio unit raises it; the next read cycle serves it.
+        console.Audio_Unit().Dmc_Dma_Request = true;
+        console.Audio_Unit().Dmc_Dma_Address = 0x8001;
+        EXPECT_EQ(Step(console), 2u + c.Stall) << "after " << int(c.Before[0]);
+        EXPECT_FALSE(console.Audio_Unit().Dmc_Dma_Request);
+        EXPECT_EQ(console.Open_Bus(), program.back());  // the NOP's own fetch came last
+    }
+}
+
+TEST(Console_Test, DmcFetchDuringOamDmaCostsLittleExtra) {
+    nes::Console console;
+    Load(console, Nrom({0xA9, 0x02, 0x8D, 0x14, 0x40, 0xEA}));  // LDA #2; STA $4014; NOP
+    console.Step_Instruction();
+    console.Step_Instruction();
+    console.Audio_Unit().Dmc_Dma_Request = true;
+    console.Audio_Unit().Dmc_Dma_Address = 0xC000;
+    const uint64_t cycles = Step(console);
+    // 513 for the OAM copy; the DMC's halt and dummy cycles hide in it, so
+    // only its get cycle and the OAM realignment after it are extra.
+    EXPECT_EQ(cycles, 2u + 513 + 2);
+}
+
 // A program whose state depends on every cycle: a counter loop that also
 // mixes in the pad.
 std::vector<uint8_t> Busy_Program() {
