@@ -21,6 +21,27 @@ void Put_U32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+// CRC-32 (the zip / PNG polynomial, reflected 0xEDB88320), a byte at a time
+// from a table: a state is checked on every save and load, and the bit-wise
+// loop costs more than the rest of a load.
+struct Crc_Table {
+    uint32_t Entry[256];
+    constexpr Crc_Table() : Entry() {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            Entry[n] = c;
+        }
+    }
+};
+constexpr Crc_Table Crc_Bytes;
+
+uint32_t Payload_Crc(const uint8_t* data, size_t size) {
+    uint32_t crc = ~0u;
+    for (size_t i = 0; i < size; ++i) crc = Crc_Bytes.Entry[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
 uint32_t Get_U32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -58,7 +79,7 @@ std::vector<uint8_t> Encode_State_File(uint32_t cartridge_crc, const std::vector
     Put_U32(out, State_File_Version);
     Put_U32(out, cartridge_crc);
     Put_U32(out, uint32_t(payload.size()));
-    Put_U32(out, Crc32(payload.data(), payload.size()));
+    Put_U32(out, Payload_Crc(payload.data(), payload.size()));
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
@@ -93,7 +114,7 @@ bool Decode_State_File(const uint8_t* data, size_t size, uint32_t cartridge_crc,
         return false;
     }
     const uint8_t* body = data + State_File_Header_Size;
-    if (Crc32(body, length) != payload_crc) {
+    if (Payload_Crc(body, length) != payload_crc) {
         error = "This save state is damaged: its checksum does not match.";
         return false;
     }

@@ -104,6 +104,9 @@ TEST(State_File, EveryTruncationAndEveryChangedByteIsRefused) {
     std::string error;
     ASSERT_TRUE(nes::Decode_State_File(file.data(), file.size(), crc, payload, error)) << error;
     EXPECT_EQ(payload, State(console));
+    // The payload's checksum is the standard CRC-32, as other tools compute it.
+    const uint32_t stored = uint32_t(file[20]) | uint32_t(file[21]) << 8 | uint32_t(file[22]) << 16 | uint32_t(file[23]) << 24;
+    EXPECT_EQ(stored, nes::Crc32(payload.data(), payload.size()));
 
     int accepted = 0;
     for (size_t size = 0; size < file.size(); ++size)
