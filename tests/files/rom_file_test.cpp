@@ -85,7 +85,7 @@ TEST(Rom_File, ArchiveNamedOtherwiseIsKnownByItsFirstBytes) {
 TEST(Rom_File, RefusalsNameTheReason) {
     Temp_Folder folder;
     const std::string empty_zip = Make_Zip(folder, "nothing.zip", {{"readme.txt", "no cartridge here"}});
-    const std::string garbage = folder.Write("bad.zip", std::string("PK\x03\x04 this is not really an archive", 38));
+    const std::string garbage = folder.Write("bad.zip", std::string("PK\x03\x04 this is not really an archive"));
     // A good archive with its stored data damaged: the CRC check catches it.
     std::string noise(4000, '\0');
     uint32_t seed = 12345;

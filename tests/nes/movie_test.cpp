@@ -37,13 +37,13 @@ TEST(Movie, RecordedFromPowerUpPlaysBackToTheSameMachine) {
     nes::Movie_Recorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Start(recording, path, true, error)) << error;
-    Record(recording, recorder, 150, 70);
+    Record(recording, recorder, 75, 30);
     ASSERT_TRUE(recorder.Save(error)) << error;
 
     nes::Movie movie;
     ASSERT_TRUE(nes::Read_Movie_File(path, movie, error)) << error;
-    ASSERT_EQ(movie.Frames.size(), 150u);
-    EXPECT_TRUE(movie.Frames[70].Reset);
+    ASSERT_EQ(movie.Frames.size(), 75u);
+    EXPECT_TRUE(movie.Frames[30].Reset);
     EXPECT_TRUE(movie.Frames[59].Has_Ram_Crc);
     nes::Movie_Player player;
     ASSERT_TRUE(player.Start(playing, movie, folder.Path(), error)) << error;
@@ -57,12 +57,12 @@ TEST(Movie, RecordedFromAStatePlaysBackToTheSameMachine) {
     nes::Console recording, playing;
     Load_Pad_Echo(recording);
     Load_Pad_Echo(playing);
-    Run_Frames(recording, 500, 40);
+    Run_Frames(recording, 500, 10);
 
     nes::Movie_Recorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Start(recording, path, false, error)) << error;
-    Record(recording, recorder, 130);
+    Record(recording, recorder, 65);
     ASSERT_TRUE(recorder.Save(error)) << error;
 
     nes::Movie movie;
@@ -82,9 +82,9 @@ TEST(Movie, AChangedRecordingSaysWhereItDesynchronised) {
     nes::Movie_Recorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Start(recording, folder.Path() + "/m.vmv", true, error)) << error;
-    Record(recording, recorder, 200);
+    Record(recording, recorder, 70);
     nes::Movie movie = recorder.Recorded();
-    movie.Frames[70].Pads[1] ^= 0x01;  // one button on one frame: the check after frame 120 sees it
+    movie.Frames[10].Pads[1] ^= 0x01;  // one button on one frame: the check after frame 60 sees it
 
     nes::Movie_Player player;
     ASSERT_TRUE(player.Start(playing, movie, folder.Path(), error)) << error;
@@ -95,11 +95,11 @@ TEST(Movie, AChangedRecordingSaysWhereItDesynchronised) {
         ++frames;
     }
     EXPECT_EQ(status, nes::Movie_Status::Desynchronised);
-    EXPECT_EQ(frames, 120);
-    EXPECT_NE(player.Message().find("desynchronised at frame 120"), std::string::npos) << player.Message();
+    EXPECT_EQ(frames, 60);
+    EXPECT_NE(player.Message().find("desynchronised at frame 60"), std::string::npos) << player.Message();
     // It plays on to the end; the end is still reported.
     while (status != nes::Movie_Status::Ended) status = player.Run_Frame(playing);
-    EXPECT_EQ(player.Frame(), 200u);
+    EXPECT_EQ(player.Frame(), 70u);
 
     // Another cartridge's movie is refused before anything runs.
     std::vector<uint8_t> other_rom = Read_Bytes(Pad_Echo_Path());

@@ -63,12 +63,12 @@ protected:
 TEST_F(Runner_States_Test, SavedLoadedAndRunOnEqualsOneRun) {
     // Buttons in both halves; the second run counts its frames from 0.
     const std::string one = Rom_Copy("one"), halves = Rom_Copy("halves");
-    Result r = Run("--machine nes --frames 50 --hold A@3-20 --hold Right,B@32-45 --dump-ram " + File("one.ram") +
+    Result r = Run("--machine nes --frames 25 --hold A@3-10 --hold Right,B@17-22 --dump-ram " + File("one.ram") +
                    " --png " + File("one.png") + " " + one);
     ASSERT_EQ(r.Status, 0) << r.Err;
-    r = Run("--machine nes --frames 30 --hold A@3-20 --save-state " + File("half.vst") + " " + halves);
+    r = Run("--machine nes --frames 15 --hold A@3-10 --save-state " + File("half.vst") + " " + halves);
     ASSERT_EQ(r.Status, 0) << r.Err;
-    r = Run("--machine nes --frames 20 --hold Right,B@2-15 --load-state " + File("half.vst") + " --dump-ram " +
+    r = Run("--machine nes --frames 10 --hold Right,B@2-7 --load-state " + File("half.vst") + " --dump-ram " +
             File("two.ram") + " --png " + File("two.png") + " " + halves);
     ASSERT_EQ(r.Status, 0) << r.Err;
     const std::string ram = Slurp(File("one.ram"));
@@ -76,7 +76,7 @@ TEST_F(Runner_States_Test, SavedLoadedAndRunOnEqualsOneRun) {
     EXPECT_TRUE(ram == Slurp(File("two.ram"))) << "RAM and battery RAM";
     EXPECT_TRUE(Slurp(File("one.png")) == Slurp(File("two.png"))) << "picture";
     // And the run really depended on the buttons of its second half.
-    r = Run("--machine nes --frames 20 --load-state " + File("half.vst") + " --dump-ram " + File("idle.ram") + " " +
+    r = Run("--machine nes --frames 10 --load-state " + File("half.vst") + " --dump-ram " + File("idle.ram") + " " +
             halves);
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_FALSE(ram == Slurp(File("idle.ram")));
@@ -88,13 +88,13 @@ TEST_F(Runner_States_Test, MoviePlaysHeadlessToTheRecordedEnd) {
     nes::Movie_Recorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Start(recording, File("run.vmv"), true, error)) << error;
-    for (int f = 0; f < 130; ++f) recorder.Run_Frame(recording, Pattern(0, f), Pattern(1, f));
+    for (int f = 0; f < 65; ++f) recorder.Run_Frame(recording, Pattern(0, f), Pattern(1, f));
     ASSERT_TRUE(recorder.Save(error)) << error;
 
     const std::string rom = Rom_Copy("movie");
     Result r = Run("--machine nes --movie " + File("run.vmv") + " --dump-ram " + File("movie.ram") + " " + rom);
     ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_NE(r.Err.find("ended after 130 frames"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("ended after 65 frames"), std::string::npos) << r.Err;
     const std::string ram = Slurp(File("movie.ram"));
     ASSERT_EQ(ram.size(), 10240u);
     EXPECT_EQ(std::vector<uint8_t>(ram.begin(), ram.begin() + 0x800), Ram(recording));

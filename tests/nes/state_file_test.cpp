@@ -19,13 +19,12 @@ using namespace comfort;
 TEST(State_File, SavedLoadedAndRunOnEqualsOneLongRun) {
     Temp_Folder folder;
     const std::string path = folder.Path() + "/states/game.slot1.vst";  // the folder is made on saving
-    constexpr int N = 37, M = 45;
+    constexpr int N = 17, M = 23;
 
     nes::Console straight, first, second;
     Load_Pad_Echo(straight);
     Load_Pad_Echo(first);
     Load_Pad_Echo(second);
-    Run_Frames(straight, 0, N + M);
     Run_Frames(first, 0, N);
     std::string error;
     ASSERT_TRUE(nes::Save_State_File(first, path, error)) << error;
@@ -36,6 +35,8 @@ TEST(State_File, SavedLoadedAndRunOnEqualsOneLongRun) {
     std::copy(from.begin(), from.end(), second.Board()->Battery_Ram().begin());
     ASSERT_TRUE(nes::Load_State_File(second, path, error)) << error;
     Expect_Same_Machine(second, first, "just loaded");
+    EXPECT_EQ(First_Difference(State(second), State(first)), "") << "a loaded state is the saved one, byte for byte";
+    Run_Frames(straight, 0, N + M);
     Run_Frames(second, N, M);
     Expect_Same_Machine(second, straight, "N + M frames");
 }

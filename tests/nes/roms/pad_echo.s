@@ -2,7 +2,8 @@
 ; RAM after a run depends on every button held on every frame: the fixture
 ; of the save-state, rewind and movie tests. It also keeps a running sum in
 ; battery-backed RAM at $6100, so a test can see whether a state load
-; touched battery RAM. NROM-256 with battery.
+; touched battery RAM, and plays pad 1 as the pitch of pulse 1, so the
+; sound depends on the buttons as well. NROM-256 with battery.
 
 .segment "HEADER"
     .byte "NES", $1A, 2, 1, $02, $00   ; flags 6 bit 1: battery at $6000
@@ -25,6 +26,14 @@ reset:
     sei
     ldx #$FF
     txs
+    lda #$01            ; pulse 1 on
+    sta $4015
+    lda #$BF            ; duty 2, constant volume 15, length counter halted
+    sta $4000
+    lda #$08            ; sweep off
+    sta $4001
+    lda #$00
+    sta $4003           ; period high bits 0, starts the note
 loop:
     lda #1              ; strobe: the pads latch their buttons
     sta $4016
@@ -54,6 +63,9 @@ loop:
     ldx index
     sta Table,x
     inc index
+    lda pad1            ; pitch from pad 1 (periods under 8 are silent: keep it above)
+    ora #$10
+    sta $4002
     lda Battery
     clc
     adc sum
