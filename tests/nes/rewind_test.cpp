@@ -1,8 +1,10 @@
 // Rewind: the delta code gives back the older state byte for byte and never
 // trusts a damaged code; the history pops states newest first, drops the
 // oldest past its budget; stepping a console back one frame at a time lands
-// exactly on each earlier frame; a minute of history fits in 150 MB.
+// exactly on each earlier frame; a minute of history fits in 150 MB;
+// run-ahead shows later frames without changing the course of the game.
 #include "nes/rewind.h"
+#include "nes/run_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,40 @@ TEST(Rewinder, AMinuteOfHistoryFitsIn150MB) {
     // dropping starts only past 150 MB.
     EXPECT_EQ(history.Budget(), 150u * 1024 * 1024);
     std::printf("[ info ] %.0f bytes a frame: a minute of history is %.2f MB\n", per_frame, minute / 1048576.0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace comfort;
+
+// Run-ahead shows the picture of frames still to come, yet the console goes
+// on exactly as without it; the buttons reach the screen that many frames sooner.
+TEST(Run_Ahead, ShowsLaterFramesAndLeavesTheConsoleOnItsOwnCourse) {
+    for (int ahead = 0; ahead <= nes::Run_Ahead::Max_Frames; ++ahead) {
+        nes::Console plain, with, peek;
+        Load_Pad_Echo(plain);
+        Load_Pad_Echo(with);
+        Load_Pad_Echo(peek);
+        nes::Run_Ahead run_ahead;
+        std::string error;
+        for (int f = 0; f < 12; ++f) {
+            Run_Frames(plain, f, 1);
+            ASSERT_TRUE(run_ahead.Run_Frame(with, Pattern(0, f), Pattern(1, f), ahead, error)) << error;
+        }
+        Expect_Same_Machine(with, plain, "ahead " + std::to_string(ahead));
+        // What was shown is what the console will draw `ahead` frames on with the same pads.
+        Run_Frames(peek, 0, 12);
+        for (int i = 0; i < ahead; ++i) {
+            peek.Set_Buttons(0, Pattern(0, 11));
+            peek.Set_Buttons(1, Pattern(1, 11));
+            peek.Run_Frame();
+        }
+        const std::vector<uint16_t> shown(run_ahead.Picture(), run_ahead.Picture() + Picture(peek).size());
+        EXPECT_EQ(First_Difference(shown, Picture(peek)), "") << "ahead " << ahead;
+        EXPECT_GT(run_ahead.Samples().size(), 12u * 700) << "the real frames' sound is kept";
+    }
 }
 
 }  // namespace
