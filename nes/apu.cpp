@@ -124,7 +124,6 @@ Apu::Apu() {
 
 void Apu::Reset(bool power_on) {
     if (power_on) {
-        const uint64_t cycle = cycle_;
         const bool synthesis = synthesis_;
         const uint8_t mask = channel_mask_;
         pulse_[0] = Pulse{};
@@ -139,10 +138,11 @@ void Apu::Reset(bool power_on) {
         five_step_ = irq_inhibit_ = frame_irq_ = false;
         frame_position_ = 0;
         frame_step_ = 0;
+        frame_next_ = Frame_Steps[0][0].Cycle;
         last_4017_ = 0;
         Dmc_Dma_Request = false;
         Dmc_Dma_Address = 0;
-        cycle_ = cycle;
+        cycle_ = synced_ = 0;  // counts with the console's cycles from here
         synthesis_ = synthesis;
         channel_mask_ = mask;
     }
@@ -153,7 +153,7 @@ void Apu::Reset(bool power_on) {
     frame_irq_ = false;
     Frame_Counter_Write(last_4017_);
     Update_Irq();
-    output_dirty_ = true;
+    output_dirty_ = All_Channels;
 }
 
 void Apu::Frame_Counter_Write(uint8_t value) {
@@ -161,9 +161,11 @@ void Apu::Frame_Counter_Write(uint8_t value) {
     irq_inhibit_ = (value & 0x40) != 0;
     if (irq_inhibit_) frame_irq_ = false;  // at once, not after the delay
     Update_Irq();
-    // The sequencer restarts 3 cycles after a write made on an APU cycle
-    // (odd cycles here), 4 after one made between APU cycles.
-    frame_reset_at_ = cycle_ + ((cycle_ & 1) ? 3 : 4);
+    // A write made on an APU cycle (odd cycles here) takes effect on the 3rd
+    // cycle after it, one made between APU cycles on the 4th: the restart
+    // runs at the end of cycle +2 or +3, so an access on +3 or +4 is the first
+    // to see it. Either way the restart falls on an APU cycle.
+    frame_reset_at_ = cycle_ + ((cycle_ & 1) ? 2 : 3);
 }
 
 void Apu::Quarter_Frame() {
@@ -177,7 +179,7 @@ void Apu::Quarter_Frame() {
     else if (t.Linear > 0)
         --t.Linear;
     if (!t.Control) t.Linear_Reload_Flag = false;
-    output_dirty_ = true;
+    output_dirty_ |= Pulse1_Bit | Pulse2_Bit | Noise_Bit;
 }
 
 void Apu::Half_Frame() {
@@ -188,7 +190,7 @@ void Apu::Half_Frame() {
     Clock_Length(noise_.Length);
     Clock_Sweep(pulse_[0]);
     Clock_Sweep(pulse_[1]);
-    output_dirty_ = true;
+    output_dirty_ |= Pulse1_Bit | Pulse2_Bit | Noise_Bit;
 }
 
 void Apu::Clock_Sweep(Pulse& p) {
@@ -214,8 +216,10 @@ void Apu::Apply_Length_Writes() {
 inline void Apu::Clock_Pulse_Timer(Pulse& p) {
     if (p.Timer == 0) {
         p.Timer = p.Period;
+        const uint8_t before = Duty_Table[p.Duty][p.Step];
         p.Step = (p.Step - 1) & 7;
-        output_dirty_ = true;
+        // Only a change of the duty bit changes the level the mixer sees.
+        if (Duty_Table[p.Duty][p.Step] != before) output_dirty_ |= &p == &pulse_[0] ? Pulse1_Bit : Pulse2_Bit;
     } else {
         --p.Timer;
     }
@@ -241,7 +245,7 @@ void Apu::Dmc_Output_Clock() {
         } else if (d.Level >= 2) {
             d.Level -= 2;
         }
-        output_dirty_ = true;
+        output_dirty_ |= Dmc_Bit;
     }
     d.Shifter >>= 1;
     if (--d.Bits_Remaining == 0) {
@@ -276,10 +280,10 @@ void Apu::Dmc_Dma_Complete(uint8_t value) {
     }
 }
 
-void Apu::Cpu_Cycle() {
-    // Frame counter. A $4017 write restarts it here, 3 or 4 cycles after the
-    // write; in the 5-step mode the restart also clocks both signals at once.
+// The frame counter's restart after a $4017 write, or one of its steps.
+void Apu::Frame_Counter_Event() {
     if (cycle_ == frame_reset_at_) {
+        // The restart; in the 5-step mode it also clocks both signals at once.
         frame_reset_at_ = No_Cycle;
         five_step_ = (pending_4017_ & 0x80) != 0;
         frame_position_ = 0;
@@ -288,7 +292,7 @@ void Apu::Cpu_Cycle() {
             Quarter_Frame();
             Half_Frame();
         }
-    } else if (++frame_position_ == Frame_Steps[five_step_][frame_step_].Cycle) {
+    } else {
         const uint8_t signals = Frame_Steps[five_step_][frame_step_].Signals;
         if (signals & Quarter) Quarter_Frame();
         if (signals & Half) Half_Frame();
@@ -303,7 +307,96 @@ void Apu::Cpu_Cycle() {
             ++frame_step_;
         }
     }
-    Apply_Length_Writes();
+    frame_next_ = Frame_Steps[five_step_][frame_step_].Cycle;
+}
+
+// ---- Scheduling ---------------------------------------------------------------------
+// Cpu_Cycle only counts; the units are brought up to date when something
+// happens: a frame-counter step or restart, a DMC output clock or fetch, a
+// register write, or (with synthesis on) a channel whose timer fires while it
+// can be heard. Between those cycles nothing the CPU or the mixer can see
+// changes, so the timers are advanced there in one go (Advance) and every
+// cycle that matters runs the full per-cycle rules (Run_Cycle).
+
+namespace {
+
+// A timer that reloads `period` when clocked at 0 and otherwise counts down:
+// `clocks` clocks at once; returns how often it reloaded.
+uint64_t Advance_Timer(uint16_t& timer, uint16_t period, uint64_t clocks) {
+    if (clocks <= timer) {
+        timer = uint16_t(timer - clocks);
+        return 0;
+    }
+    const uint64_t rest = clocks - timer - 1;
+    timer = uint16_t(period - rest % (uint64_t(period) + 1));
+    return 1 + rest / (uint64_t(period) + 1);
+}
+
+// APU cycles (odd CPU cycles here) among the cycles from..to-1.
+uint64_t Odd_Cycles(uint64_t from, uint64_t to) { return to / 2 - from / 2; }
+
+}  // namespace
+
+void Apu::Advance(uint64_t to) {
+    const uint64_t from = synced_;
+    if (to <= from) return;
+    const uint64_t cycles = to - from;
+    synced_ = to;
+    frame_position_ += uint32_t(cycles);
+    const uint64_t apu_cycles = Odd_Cycles(from, to);
+    for (Pulse& p : pulse_) {
+        const uint64_t steps = Advance_Timer(p.Timer, p.Period, apu_cycles);
+        p.Step = uint8_t((p.Step - steps) & 7);
+    }
+    Noise& n = noise_;
+    for (uint64_t k = Advance_Timer(n.Timer, uint16_t(n.Period - 1), apu_cycles); k > 0; --k) {
+        const uint16_t feedback = (n.Shift ^ (n.Shift >> (n.Short_Mode ? 6 : 1))) & 1;
+        n.Shift = uint16_t((n.Shift >> 1) | (feedback << 14));
+    }
+    Triangle& t = triangle_;
+    const uint64_t steps = Advance_Timer(t.Timer, t.Period, cycles);
+    if (t.Length.Value && t.Linear && t.Period >= 2) t.Step = uint8_t((t.Step + steps) & 31);
+    dmc_.Timer = uint16_t(dmc_.Timer - cycles);  // never reaches 0 here: that is an event
+    if (synthesis_) sound_.Clock(cycles);
+}
+
+void Apu::Schedule() {
+    const uint64_t s = synced_;
+    uint64_t next = s + Max_Event_Gap;
+    auto take = [&next](uint64_t c) { next = c < next ? c : next; };
+    take(s + (frame_next_ - frame_position_) - 1);
+    take(frame_reset_at_);
+    take(dmc_.Load_At);
+    take(s + dmc_.Timer - 1);
+    if (synthesis_) {
+        // With sound on, each timer firing of a channel that can be heard.
+        const uint64_t first_odd = s | 1;
+        for (const Pulse& p : pulse_)
+            if (p.Length.Value && p.Period >= 8) take(first_odd + 2 * uint64_t(p.Timer));
+        const Triangle& t = triangle_;
+        if (t.Length.Value && t.Linear && t.Period >= 2) take(s + t.Timer);
+        if (noise_.Length.Value) take(first_odd + 2 * uint64_t(noise_.Timer));
+    }
+    next_event_ = next;
+}
+
+void Apu::Run_Event() {
+    Advance(cycle_);
+    Run_Cycle();
+    synced_ = cycle_ + 1;
+    Schedule();
+}
+
+// One cycle with every rule of the hardware: the cycle `cycle_`.
+void Apu::Run_Cycle() {
+    // Frame counter: a $4017 write restarts it 3 or 4 cycles after the
+    // write (see Frame_Counter_Write); its steps come at the table's cycles.
+    if (++frame_position_ == frame_next_ || cycle_ == frame_reset_at_) [[unlikely]]
+        Frame_Counter_Event();
+    if (length_writes_) {
+        length_writes_ = false;
+        Apply_Length_Writes();
+    }
 
     // Pulse and noise timers run on APU cycles (every other CPU cycle).
     if (cycle_ & 1) {
@@ -313,8 +406,9 @@ void Apu::Cpu_Cycle() {
         if (n.Timer == 0) {
             n.Timer = n.Period - 1;
             const uint16_t feedback = (n.Shift ^ (n.Shift >> (n.Short_Mode ? 6 : 1))) & 1;
+            const uint16_t before = n.Shift;
             n.Shift = uint16_t((n.Shift >> 1) | (feedback << 14));
-            output_dirty_ = true;
+            if ((n.Shift ^ before) & 1) output_dirty_ |= Noise_Bit;  // bit 0 gates the output
         } else {
             --n.Timer;
         }
@@ -327,7 +421,7 @@ void Apu::Cpu_Cycle() {
         t.Timer = t.Period;
         if (t.Length.Value && t.Linear && t.Period >= 2) {
             t.Step = (t.Step + 1) & 31;
-            output_dirty_ = true;
+            output_dirty_ |= Triangle_Bit;
         }
     } else {
         --t.Timer;
@@ -345,9 +439,8 @@ void Apu::Cpu_Cycle() {
 
     if (synthesis_) {
         if (output_dirty_) Update_Output();
-        sound_.Clock();
+        sound_.Clock(1);
     }
-    ++cycle_;
 }
 
 uint8_t Apu::Pulse_Output(const Pulse& p) const {
@@ -358,16 +451,17 @@ uint8_t Apu::Pulse_Output(const Pulse& p) const {
 }
 
 void Apu::Update_Output() {
-    output_dirty_ = false;
-    const uint8_t p1 = (channel_mask_ & 0x01) ? Pulse_Output(pulse_[0]) : 0;
-    const uint8_t p2 = (channel_mask_ & 0x02) ? Pulse_Output(pulse_[1]) : 0;
+    // Only the channels marked since the last time are looked at again.
+    const uint8_t dirty = output_dirty_ & channel_mask_;
+    if (dirty & Pulse1_Bit) level_[0] = Pulse_Output(pulse_[0]);
+    if (dirty & Pulse2_Bit) level_[1] = Pulse_Output(pulse_[1]);
     // The triangle holds its step when silenced, so its level stays put.
-    const uint8_t t = (channel_mask_ & 0x04) ? Triangle_Sequence[triangle_.Step] : 0;
-    const uint8_t n = ((channel_mask_ & 0x08) && !(noise_.Shift & 1) && noise_.Length.Value)
-                          ? Envelope_Output(noise_.Envelope)
-                          : 0;
-    const uint8_t d = (channel_mask_ & 0x10) ? dmc_.Level : 0;
-    const float mix = Pulse_Mix[p1 + p2] + Tnd_Mix[3 * t + 2 * n + d];
+    if (dirty & Triangle_Bit) level_[2] = Triangle_Sequence[triangle_.Step];
+    if (dirty & Noise_Bit)
+        level_[3] = (!(noise_.Shift & 1) && noise_.Length.Value) ? Envelope_Output(noise_.Envelope) : 0;
+    if (dirty & Dmc_Bit) level_[4] = dmc_.Level;
+    output_dirty_ = 0;
+    const float mix = Pulse_Mix[level_[0] + level_[1]] + Tnd_Mix[3 * level_[2] + 2 * level_[3] + level_[4]];
     if (mix != last_mix_) {
         sound_.Add_Delta(mix - last_mix_);
         last_mix_ = mix;
@@ -375,7 +469,14 @@ void Apu::Update_Output() {
 }
 
 void Apu::Write(uint16_t address, uint8_t value) {
-    output_dirty_ = true;
+    // The cycles before this one are settled first; this one then runs in
+    // full (length loads and halts settle after its clocks).
+    Advance(cycle_);
+    next_event_ = cycle_;
+    // The channel the register belongs to; $4015 touches them all.
+    output_dirty_ |= address == 0x4015 ? All_Channels : address < 0x4014 ? uint8_t(1u << ((address >> 2) & 7)) : 0;
+    // Length loads and halt bits are settled after this cycle's clocks.
+    length_writes_ = true;
     switch (address) {
     case 0x4000:
     case 0x4004: {
@@ -469,10 +570,13 @@ void Apu::Write(uint16_t address, uint8_t value) {
             Dmc_Dma_Request = false;
         } else {
             if (dmc_.Bytes_Remaining == 0) Dmc_Restart();
-            // An empty buffer is filled by a fetch asked for 2 or 3 cycles on,
-            // depending on the APU cycle's phase.
+            // An empty buffer is filled at once: the fetch's first halt
+            // attempt comes on the 3rd cycle after a write on a put (odd)
+            // cycle, the 4th after one on a get (even) cycle. The console
+            // halts on the first read that starts with the request up, so it
+            // is raised at the end of cycle +1 or +2.
             if (!dmc_.Buffer_Full && dmc_.Bytes_Remaining > 0 && !Dmc_Dma_Request)
-                dmc_.Load_At = cycle_ + ((cycle_ & 1) ? 2 : 3);
+                dmc_.Load_At = cycle_ + ((cycle_ & 1) ? 1 : 2);
         }
         Update_Irq();
         break;
@@ -506,15 +610,25 @@ uint8_t Apu::Read_Status() {
     return s;
 }
 
+size_t Apu::Read_Samples(int16_t* out, size_t max) {
+    Advance(cycle_);
+    return sound_.Read(out, max);
+}
+
 void Apu::Set_Synthesis(bool on) {
+    Advance(cycle_);
+    next_event_ = cycle_;
     synthesis_ = on;
-    output_dirty_ = true;
+    output_dirty_ = All_Channels;
 }
 
 void Apu::Set_Channel_Enabled(Apu_Channel channel, bool on) {
     const uint8_t bit = uint8_t(1u << unsigned(channel));
     channel_mask_ = on ? uint8_t(channel_mask_ | bit) : uint8_t(channel_mask_ & ~bit);
-    output_dirty_ = true;
+    if (!on) level_[unsigned(channel)] = 0;  // a channel turned off mixes as silence
+    output_dirty_ = All_Channels;
+    Advance(cycle_);
+    next_event_ = cycle_;  // mixed again on the next cycle
 }
 
 bool Apu::Channel_Enabled(Apu_Channel channel) const {
@@ -532,14 +646,44 @@ uint8_t Apu::Length_Counter(Apu_Channel channel) const {
     return 0;
 }
 
+uint8_t Apu::Envelope_Volume(Apu_Channel channel) const {
+    switch (channel) {
+    case Apu_Channel::Pulse1: return Envelope_Output(pulse_[0].Envelope);
+    case Apu_Channel::Pulse2: return Envelope_Output(pulse_[1].Envelope);
+    case Apu_Channel::Noise: return Envelope_Output(noise_.Envelope);
+    default: return 0;
+    }
+}
+
 void Apu::State(State_Io& io) {
-    // The units are plain structs of trivially copyable fields: each goes
-    // whole, so a field added to one can't be forgotten here.
-    io(pulse_[0]);
-    io(pulse_[1]);
-    io(triangle_);
-    io(noise_);
-    io(dmc_);
+    if (!io.Loading()) Advance(cycle_);
+    // Field by field (no struct padding in the stream), in the units' order.
+    auto length = [&io](Length_Counter_Unit& l) {
+        io(l.Value), io(l.Halt), io(l.New_Halt), io(l.Reload), io(l.Before_Reload), io(l.Enabled);
+    };
+    auto envelope = [&io](Envelope_Unit& e) {
+        io(e.Start), io(e.Loop), io(e.Constant), io(e.Volume), io(e.Divider), io(e.Decay);
+    };
+    for (Pulse& p : pulse_) {
+        length(p.Length);
+        envelope(p.Envelope);
+        io(p.Duty), io(p.Step), io(p.Period), io(p.Timer);
+        io(p.Sweep_Enabled), io(p.Sweep_Negate), io(p.Sweep_Reload);
+        io(p.Sweep_Period), io(p.Sweep_Shift), io(p.Sweep_Divider), io(p.Ones_Complement);
+    }
+    Triangle& t = triangle_;
+    length(t.Length);
+    io(t.Control), io(t.Linear_Reload_Flag), io(t.Linear_Reload), io(t.Linear);
+    io(t.Period), io(t.Timer), io(t.Step);
+    Noise& n = noise_;
+    length(n.Length);
+    envelope(n.Envelope);
+    io(n.Short_Mode), io(n.Period), io(n.Timer), io(n.Shift);
+    Dmc& d = dmc_;
+    io(d.Irq_Enabled), io(d.Loop), io(d.Period), io(d.Timer), io(d.Level);
+    io(d.Start_Address), io(d.Start_Length), io(d.Address), io(d.Bytes_Remaining);
+    io(d.Buffer), io(d.Buffer_Full), io(d.Shifter), io(d.Bits_Remaining), io(d.Silence);
+    io(d.Irq_Flag), io(d.Load_At);
     io(five_step_);
     io(irq_inhibit_);
     io(frame_irq_);
@@ -548,14 +692,17 @@ void Apu::State(State_Io& io) {
     io(frame_reset_at_);
     io(frame_position_);
     io(frame_step_);
+    io(frame_next_);
     io(cycle_);
+    io(length_writes_);
     io(Irq);
     io(Dmc_Dma_Request);
     io(Dmc_Dma_Address);
     if (io.Loading()) {
         // What was queued belongs to the timeline left behind.
         sound_.Clear();
-        output_dirty_ = true;
+        output_dirty_ = All_Channels;
+        synced_ = next_event_ = cycle_;
     }
 }
 

@@ -3,14 +3,24 @@
 // and the DMC's sample fetches, which the console carries out (stalling the
 // CPU) when Dmc_Dma_Request is set.
 //
-// Order within one CPU cycle: the console makes the cycle's bus access first
-// (Write, Read_Status), then calls Cpu_Cycle(), which ends the cycle. So a
-// register write and a frame-counter clock of the same cycle meet the way the
-// hardware resolves them (a length reload in a clocking cycle is dropped when
-// the counter was not zero; a halt written then takes effect after the clock).
+// Order within one cycle: an access (Write, Read_Status) made while the
+// unit's count is N belongs to cycle N, and the Cpu_Cycle() call that follows
+// it settles cycle N after the access. (The console calls Cpu_Cycle at the
+// start of each CPU cycle, before that cycle's access, so its count and the
+// unit's agree at every access.) So a register write and a frame-counter
+// clock of the same cycle meet the way the hardware resolves them: a length
+// reload in a clocking cycle is dropped when the counter was not zero; a halt
+// written then takes effect after the clock.
 //
-// The unit keeps its own cycle count from power-up: the get/put parity of
-// that count decides the 3- or 4-cycle delay after a $4017 write.
+// The unit keeps its own cycle count from power-up. Odd counts are APU cycles
+// (the pulse and noise timers' clock; the DMA's put cycles, even ones being
+// get cycles as the console has them): the parity decides the 3- or 4-cycle
+// delay after a $4017 write and when a $4015 start's fetch is asked for.
+//
+// Cost: Cpu_Cycle only counts. The units catch up on the cycles where
+// something happens, which are known in advance (frame-counter steps, DMC
+// clocks and fetches, writes, and with sound on each timer firing of a
+// channel that can be heard); in between, their timers advance in one go.
 //
 // Sound: the channel levels go through the console's non-linear mixer into a
 // band-limited resampler (nes/sound_buffer.h), which the caller drains with
@@ -38,8 +48,12 @@ public:
     // channels ($4015 = 0) and keeps the frame counter mode as the hardware does.
     void Reset(bool power_on);
 
-    // One CPU cycle.
-    void Cpu_Cycle();
+    // One CPU cycle. Only counts, unless something happens on it.
+    void Cpu_Cycle() {
+        if (cycle_ == next_event_) [[unlikely]]
+            Run_Event();
+        ++cycle_;
+    }
 
     // $4000-$4013, $4015, $4017.
     void Write(uint16_t address, uint8_t value);
@@ -60,6 +74,9 @@ public:
     void State(State_Io& io);
 
     // ---- Sound output -----------------------------------------------------------
+    // Called from the thread that runs the console (between frames): the
+    // unit has no locks. Unread samples pile up to about 1.4 s, then the
+    // oldest go.
     // Off: the channels still run (what the CPU sees is unchanged) but no
     // samples are made; for runs that only want the timing.
     void Set_Synthesis(bool on);
@@ -73,8 +90,8 @@ public:
     void Set_Channel_Enabled(Apu_Channel channel, bool on);
     bool Channel_Enabled(Apu_Channel channel) const;
     void Set_Volume(float volume) { sound_.Set_Volume(volume); }  // 0..1
-    size_t Samples_Available() const { return sound_.Available(); }
-    size_t Read_Samples(int16_t* out, size_t max) { return sound_.Read(out, max); }
+    size_t Samples_Available() const { return sound_.Available(synthesis_ ? cycle_ - synced_ : 0); }
+    size_t Read_Samples(int16_t* out, size_t max);
     // Drops queued and pending samples and restarts the filters (after a
     // state load, or when the output is reopened).
     void Clear_Samples() { sound_.Clear(); }
@@ -83,6 +100,9 @@ public:
     uint64_t Cycle() const { return cycle_; }
     uint8_t Length_Counter(Apu_Channel channel) const;
     uint16_t Pulse_Period(int channel) const { return pulse_[channel & 1].Period; }
+    // The envelope's volume (pulses and noise; 0 for the others).
+    uint8_t Envelope_Volume(Apu_Channel channel) const;
+    uint8_t Triangle_Linear_Counter() const { return triangle_.Linear; }
     uint16_t Dmc_Bytes_Remaining() const { return dmc_.Bytes_Remaining; }
     uint8_t Dmc_Level() const { return dmc_.Level; }
     // The mixer's output for the channels' current levels, 0..~1.
@@ -169,6 +189,11 @@ private:
     void Quarter_Frame();
     void Half_Frame();
     void Frame_Counter_Write(uint8_t value);
+    void Frame_Counter_Event();
+    void Run_Event();
+    void Run_Cycle();
+    void Advance(uint64_t to);  // timers to the start of cycle `to`, nothing firing
+    void Schedule();
     void Apply_Length_Writes();
     void Clock_Pulse_Timer(Pulse& pulse);
     void Clock_Sweep(Pulse& pulse);
@@ -193,13 +218,25 @@ private:
     uint64_t frame_reset_at_ = No_Cycle;  // cycle at which a $4017 write takes effect
     uint32_t frame_position_ = 0;
     uint8_t frame_step_ = 0;
+    uint32_t frame_next_ = 7457;  // the current step's cycle, from the table
 
     uint64_t cycle_ = 0;
+    // The units are up to date up to here (cycles before it are done).
+    uint64_t synced_ = 0;
+    // The next cycle on which something happens: it runs in full.
+    uint64_t next_event_ = 0;
+    // Events come at least this often, so the sound buffer never overfills.
+    static constexpr uint64_t Max_Event_Gap = 8192;
+    bool length_writes_ = false;
     uint64_t quarter_frames_ = 0, half_frames_ = 0;
 
     // Sound.
     bool synthesis_ = true;
-    bool output_dirty_ = true;
+    // Channels whose level may have changed, as bits in Apu_Channel order.
+    static constexpr uint8_t Pulse1_Bit = 1, Pulse2_Bit = 2, Triangle_Bit = 4, Noise_Bit = 8, Dmc_Bit = 16;
+    static constexpr uint8_t All_Channels = 0x1F;
+    uint8_t output_dirty_ = All_Channels;
+    uint8_t level_[5] = {};  // each channel's last level: 0-15, the DMC 0-127
     uint8_t channel_mask_ = 0x1F;
     float last_mix_ = 0;
     Sound_Buffer sound_;

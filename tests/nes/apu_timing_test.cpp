@@ -3,6 +3,7 @@
 // $4015 reads and writes, DMC rates, fetches, loop and IRQ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "nes/apu.h"
@@ -81,7 +82,7 @@ TEST(NesApuFrameCounter, StepsAfterWritesOfEitherParity) {
     struct Case {
         uint8_t value;
         int parity;
-        uint64_t delay;  // to the restart: 3 after a write on an APU cycle, else 4
+        uint64_t delay;  // to the restart: 2 after a write on an APU cycle (odd), else 3
         std::vector<uint64_t> quarter, half, irq;
     };
     const std::vector<uint64_t> four_q = {7457, 14913, 22371, 29829, 29830 + 7457, 29830 + 14913, 29830 + 22371, 29830 + 29829};
@@ -90,12 +91,12 @@ TEST(NesApuFrameCounter, StepsAfterWritesOfEitherParity) {
     const std::vector<uint64_t> five_q = {0, 7457, 14913, 22371, 37281, 37282 + 7457, 37282 + 14913, 37282 + 22371};
     const std::vector<uint64_t> five_h = {0, 14913, 37281, 37282 + 14913};
     const Case cases[] = {
-        {0x00, 1, 3, four_q, four_h, four_irq},
-        {0x00, 0, 4, four_q, four_h, four_irq},
-        {0x40, 1, 3, four_q, four_h, {}},
-        {0x80, 1, 3, five_q, five_h, {}},
-        {0x80, 0, 4, five_q, five_h, {}},
-        {0xC0, 0, 4, five_q, five_h, {}},
+        {0x00, 1, 2, four_q, four_h, four_irq},
+        {0x00, 0, 3, four_q, four_h, four_irq},
+        {0x40, 1, 2, four_q, four_h, {}},
+        {0x80, 1, 2, five_q, five_h, {}},
+        {0x80, 0, 3, five_q, five_h, {}},
+        {0xC0, 0, 3, five_q, five_h, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "$4017=" << int(c.value) << " parity " << c.parity);
@@ -113,21 +114,26 @@ TEST(NesApuFrameCounter, StepsAfterWritesOfEitherParity) {
 
 TEST(NesApuFrameCounter, FirstFlagAfterPowerUpAndAfterResetRewritesLastMode) {
     Bench b;
-    // Power-up acts as a write of $00: the flag first rises 29828 cycles
-    // after the restart, which comes 4 cycles after cycle 0.
+    // Power-up acts as a write of $00 on cycle 0: the flag first rises 29828
+    // cycles after the restart, which comes 3 cycles on.
     uint64_t rise = 0;
     while (!(b.apu.Peek_Status() & 0x40)) {
         rise = b.apu.Cycle();
         b.Cycle();
     }
-    EXPECT_EQ(rise, 4u + 29828u);
+    EXPECT_EQ(rise, 3u + 29828u);
     EXPECT_TRUE(b.apu.Irq);
 
     // The reset button: flag cleared, the 5-step mode written last is kept.
     b.apu.Write(0x4017, 0x80);
+    b.apu.Write(0x4015, 0x1F);
+    b.apu.Write(0x4003, 0x08);
+    b.apu.Write(0x4013, 0x01);
     b.Run(10);
+    ASSERT_NE(b.apu.Peek_Status() & 0x11, 0);
     b.apu.Reset(false);
     EXPECT_FALSE(b.apu.Irq);
+    EXPECT_EQ(b.apu.Peek_Status(), 0) << "the reset silences every channel, as $4015 = 0";
     const uint64_t h = b.apu.Half_Frames();
     b.Run(5);
     EXPECT_EQ(b.apu.Half_Frames(), h + 1) << "5-step restart clocks at once";
@@ -170,7 +176,7 @@ TEST(NesApuFrameCounter, ReadOnTheCyclesTheFlagIsSetDoesNotKeepItClear) {
         b.Run(40);
         b.Align(1);
         b.apu.Write(0x4017, 0x00);
-        b.Run(3 + c.read_at);  // the restart is 3 cycles after a write on an odd cycle
+        b.Run(2 + c.read_at);  // the restart ends cycle +2 after a write on an odd cycle
         EXPECT_EQ(bool(b.apu.Read_Status() & 0x40), c.read_value);
         b.Run(4);
         EXPECT_EQ(bool(b.apu.Peek_Status() & 0x40), c.set_after);
@@ -253,12 +259,12 @@ TEST(NesApuLength, ReloadOnAClockingCycle) {
         Bench b;
         b.Run(40);
         b.Align(1);
-        b.apu.Write(0x4017, 0x00);  // restart 3 cycles on
+        b.apu.Write(0x4017, 0x00);  // restart 2 cycles on
         b.apu.Write(0x4015, 0x01);
         if (c.load_start) b.apu.Write(0x4003, c.start);
         b.Cycle();
-        // First half frame: 3 + 14913 cycles after the write's cycle.
-        b.Run(3 + 14913 - 1 - (c.same_cycle ? 0 : -1));
+        // First half frame: 2 + 14913 cycles after the write's cycle.
+        b.Run(2 + 14913 - 1 + (c.same_cycle ? 0 : 1));
         b.apu.Write(0x4003, 0x08);
         b.Cycle();
         EXPECT_EQ(b.apu.Length_Counter(Apu_Channel::Pulse1), c.after);
@@ -275,12 +281,64 @@ TEST(NesApuLength, HaltWrittenOnAClockingCycleActsAfterTheClock) {
         b.apu.Write(0x4000, set_halt ? 0x00 : 0x20);
         b.apu.Write(0x4003, 0x08);  // 254
         b.Cycle();
-        b.Run(3 + 14913 - 1);
+        b.Run(2 + 14913 - 1);
         b.apu.Write(0x4000, set_halt ? 0x20 : 0x00);
         b.Cycle();
         // Setting halt on the clock: the clock still counts. Clearing it: it doesn't.
         EXPECT_EQ(b.apu.Length_Counter(Apu_Channel::Pulse1), set_halt ? 253 : 254) << set_halt;
     }
+}
+
+TEST(NesApuEnvelope, DecayLoopConstantAndTheLinearCounter) {
+    // The envelope steps on quarter frames: with divider period V it moves
+    // every V + 1 of them, from 15 down; looped it wraps to 15, else it stays at 0.
+    struct Case {
+        uint8_t reg;  // $4000 / $400C value
+        uint16_t base;
+        Apu_Channel channel;
+        int quarters;  // quarter frames after the start
+        uint8_t volume;
+    };
+    const Case cases[] = {
+        {0x00, 0x4000, Apu_Channel::Pulse1, 1, 15},  // the start reloads 15
+        {0x00, 0x4000, Apu_Channel::Pulse1, 4, 12},
+        {0x00, 0x4000, Apu_Channel::Pulse1, 20, 0},  // no loop: stays at 0
+        {0x20, 0x4000, Apu_Channel::Pulse1, 17, 15},  // loop: 0 wraps to 15
+        {0x01, 0x4004, Apu_Channel::Pulse2, 5, 13},   // period 1: every other quarter frame
+        {0x17, 0x400C, Apu_Channel::Noise, 9, 7},     // constant volume 7
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.reg) << " after " << c.quarters);
+        Bench b;
+        b.Run(10);
+        b.apu.Write(0x4015, 0x0F);
+        b.apu.Write(0x4017, 0x00);
+        b.apu.Write(c.base, c.reg);
+        b.apu.Write(uint16_t(c.base + 3), 0x08);
+        b.Run(4);
+        const uint64_t q = b.apu.Quarter_Frames();
+        while (b.apu.Quarter_Frames() < q + uint64_t(c.quarters)) b.Cycle();
+        EXPECT_EQ(b.apu.Envelope_Volume(c.channel), c.volume);
+    }
+
+    // The linear counter: reloaded from $4008 after a $400B write, then
+    // counted down each quarter frame while the control bit is clear.
+    Bench b;
+    b.Run(10);
+    b.apu.Write(0x4015, 0x04);
+    b.apu.Write(0x4008, 0x05);
+    b.apu.Write(0x400B, 0x08);
+    const uint64_t q = b.apu.Quarter_Frames();
+    while (b.apu.Quarter_Frames() < q + 1) b.Cycle();
+    EXPECT_EQ(b.apu.Triangle_Linear_Counter(), 5);
+    while (b.apu.Quarter_Frames() < q + 4) b.Cycle();
+    EXPECT_EQ(b.apu.Triangle_Linear_Counter(), 2);
+    while (b.apu.Quarter_Frames() < q + 10) b.Cycle();
+    EXPECT_EQ(b.apu.Triangle_Linear_Counter(), 0);
+    b.apu.Write(0x4008, 0x85);  // control set: reloaded on every quarter frame
+    b.apu.Write(0x400B, 0x08);
+    while (b.apu.Quarter_Frames() < q + 14) b.Cycle();
+    EXPECT_EQ(b.apu.Triangle_Linear_Counter(), 5);
 }
 
 TEST(NesApuDmc, RatesInCpuCycles) {
@@ -408,6 +466,70 @@ TEST(NesApu, StateRoundTripContinuesIdentically) {
         ASSERT_EQ(a.apu.Peek_Status(), b.apu.Peek_Status()) << i;
     }
     EXPECT_EQ(a.apu.Length_Counter(Apu_Channel::Pulse1), b.apu.Length_Counter(Apu_Channel::Pulse1));
+}
+
+}  // namespace
+
+namespace {
+
+// The catch-up scheduling must not change what happens: the same writes at
+// the same cycles give the same state and the same samples whether the unit
+// is looked at every cycle (each look settles it) or left alone for long
+// stretches, and with sound on or off.
+TEST(NesApu, CatchUpMatchesLookingEveryCycle) {
+    struct Run {
+        Apu apu;
+        std::vector<int16_t> samples;
+        std::vector<uint8_t> status;
+    };
+    Run every, rarely, silent;
+    silent.apu.Set_Synthesis(false);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    // Registers worth writing, with the bits that matter.
+    const uint16_t registers[] = {0x4000, 0x4001, 0x4002, 0x4003, 0x4004, 0x4005, 0x4006, 0x4007,
+                                  0x4008, 0x400A, 0x400B, 0x400C, 0x400E, 0x400F, 0x4010, 0x4011,
+                                  0x4012, 0x4013, 0x4015, 0x4017};
+    std::vector<int16_t> chunk(4096);
+    uint64_t next_write = 100;
+    for (uint64_t cycle = 0; cycle < 600000; ++cycle) {
+        if (cycle == next_write) {
+            uint16_t reg = registers[next() % 20];
+            uint8_t value = uint8_t(next());
+            if (reg == 0x4015) value |= 0x0F;  // keep the channels mostly on
+            if (reg == 0x4017) value &= 0xC0;
+            for (Run* r : {&every, &rarely, &silent}) r->apu.Write(reg, value);
+            next_write = cycle + 1 + next() % 3000;
+        }
+        for (Run* r : {&every, &rarely, &silent}) {
+            r->apu.Cpu_Cycle();
+            if (r->apu.Dmc_Dma_Request) r->apu.Dmc_Dma_Complete(uint8_t(cycle * 7));
+        }
+        every.status.push_back(every.apu.Peek_Status());
+        silent.status.push_back(silent.apu.Peek_Status());
+        const size_t n = every.apu.Read_Samples(chunk.data(), 1);  // settles the unit each cycle
+        every.samples.insert(every.samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(n));
+        if (cycle % 50000 == 49999) {
+            const size_t m = rarely.apu.Read_Samples(chunk.data(), chunk.size());
+            rarely.samples.insert(rarely.samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(m));
+        }
+    }
+    while (size_t m = rarely.apu.Read_Samples(chunk.data(), chunk.size()))
+        rarely.samples.insert(rarely.samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(m));
+    while (size_t m = every.apu.Read_Samples(chunk.data(), chunk.size()))
+        every.samples.insert(every.samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(m));
+
+    EXPECT_EQ(every.status, silent.status);
+    ASSERT_EQ(every.samples.size(), rarely.samples.size());
+    EXPECT_TRUE(every.samples == rarely.samples);
+    EXPECT_GT(*std::max_element(every.samples.begin(), every.samples.end()), 1000) << "it did make sound";
+    std::vector<uint8_t> a, b, c;
+    nes::State_Io sa(a), sb(b), sc(c);
+    every.apu.State(sa);
+    rarely.apu.State(sb);
+    silent.apu.State(sc);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c) << "sound off runs the same timers";
 }
 
 }  // namespace
