@@ -2,6 +2,7 @@
 ; name table 1 of solid ones; 8x16 sprites plain, flipped each way and one
 ; behind the background; every frame a split at sprite 0's hit (line 120)
 ; scrolls the rest 64 pixels right and turns all three emphasis bits on.
+; Frames are paced by NMI.
 
 .segment "HEADER"
     .byte "NES", $1A, 2, 1, $01, $00   ; vertical arrangement: $2000 and $2400 differ
@@ -68,13 +69,16 @@ reset:
     cpx #5*4
     bne :-
 
+    lda #$A0            ; NMI on: polling $2002 can miss a frame to the race
+    sta PPUCTRL
 frame:
-:   bit PPUSTATUS       ; wait for vblank
-    bpl :-
+    lda frames
+:   cmp frames          ; wait for the NMI
+    beq :-
     lda #0
     sta PPUSCROLL
     sta PPUSCROLL
-    lda #$20            ; 8x16 sprites, name table 0
+    lda #$A0            ; 8x16 sprites, name table 0, NMI on
     sta PPUCTRL
     lda #$1E            ; background and sprites, left column shown
     sta PPUMASK
@@ -111,8 +115,12 @@ fill_table:
     rts
 
 nmi:
+    inc frames
 irq:
     rti
+
+.segment "ZEROPAGE"
+frames: .res 1
 
 .segment "RODATA"
 palette:
