@@ -5,6 +5,7 @@
 #include "nes/ppu.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "nes/mapper.h"
@@ -24,9 +25,28 @@ constexpr uint8_t Power_Up_Palette[32] = {
 // 600 ms later (the charge leaks away): 0.6 s at 5.369318 MHz.
 constexpr uint64_t Io_Bus_Decay_Dots = 3221591;
 
+// A byte's bits spread out for 2-bit pixels: bit 7 (the leftmost pixel) to
+// bit 0, bit 6 to bit 2, and so on.
+constexpr auto Make_Spread() {
+    std::array<uint32_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        for (int i = 0; i < 8; ++i) {
+            if (b & (0x80 >> i)) table[size_t(b)] |= 1u << (2 * i);
+        }
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> Spread = Make_Spread();
+
 }  // namespace
 
 Ppu::Ppu() { Reset(true); }
+
+// The picture entries the 32 palette cells stand for under the current
+// greyscale and emphasis bits.
+void Ppu::Refresh_Colours() {
+    for (int i = 0; i < 32; ++i) colours_[i] = uint16_t((palette_[i] & grey_mask_) | emphasis_);
+}
 
 void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
 
@@ -67,6 +87,7 @@ void Ppu::Reset(bool power_on) {
     line_sprites_ = 0;
     sprites_fetched_ = false;
     std::memset(sprite_line_, 0, sizeof sprite_line_);
+    Refresh_Colours();
     Update_Nmi();
 }
 
@@ -192,23 +213,34 @@ void Ppu::Render_Tile(int d0) {
     const bool show_bg = (mask_ & 0x08) && (x0 >= 8 || (mask_ & 0x02));
     const bool show_sprites = (mask_ & 0x10) && (x0 >= 8 || (mask_ & 0x04));
     const uint8_t* sprites = sprite_line_ + x0;
-    for (int i = 0; i < 8; ++i) {
-        const int bit = 15 - x_ - i;
-        uint8_t index = 0;
-        if (show_bg) {
-            index = uint8_t(((bg_shift_low_ >> bit) & 1) | (((bg_shift_high_ >> bit) & 1) << 1));
-            if (index) index |= uint8_t((((at_shift_low_ >> bit) & 1) | (((at_shift_high_ >> bit) & 1) << 1)) << 2);
+    // The tile's eight pixels as 2-bit fields, pixel i at bits 2i-2i+1.
+    uint32_t pattern = 0, attribute = 0;
+    if (show_bg) {
+        pattern = Spread[uint8_t((bg_shift_low_ << x_) >> 8)] | Spread[uint8_t((bg_shift_high_ << x_) >> 8)] << 1;
+        attribute = Spread[uint8_t((at_shift_low_ << x_) >> 8)] | Spread[uint8_t((at_shift_high_ << x_) >> 8)] << 1;
+    }
+    uint64_t any_sprite;
+    std::memcpy(&any_sprite, sprites, 8);
+    if (!any_sprite || !show_sprites) {
+        for (int i = 0; i < 8; ++i) {
+            const unsigned pixel = (pattern >> (2 * i)) & 3;
+            out[i] = colours_[pixel ? pixel | ((attribute >> (2 * i)) & 3) << 2 : 0];
         }
-        const uint8_t sprite = sprites[i];
-        if (sprite && show_sprites) {
-            if (index) {
-                if ((sprite & 0x40) && x0 + i != 255) status_ |= 0x40;
-                if (!(sprite & 0x20)) index = sprite & 0x1F;
-            } else {
-                index = sprite & 0x1F;
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            const unsigned pixel = (pattern >> (2 * i)) & 3;
+            unsigned index = pixel ? pixel | ((attribute >> (2 * i)) & 3) << 2 : 0;
+            const uint8_t sprite = sprites[i];
+            if (sprite) {
+                if (index) {
+                    if ((sprite & 0x40) && x0 + i != 255) status_ |= 0x40;
+                    if (!(sprite & 0x20)) index = sprite & 0x1F;
+                } else {
+                    index = sprite & 0x1F;
+                }
             }
+            out[i] = colours_[index];
         }
-        out[i] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
     }
     Fetch_Tile();
     if (d0 + 7 >= 64) {
@@ -376,14 +408,14 @@ void Ppu::Increment_Y() {
             index = sprite & 0x1F;
         }
     }
-    picture_[scanline_ * Width + x] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+    picture_[scanline_ * Width + x] = colours_[index];
 }
 
 // Rendering off: the backdrop, or the palette entry v points at when v is
 // in $3F00-$3FFF (programs use that to show colours while the screen is off).
 [[gnu::always_inline]] inline void Ppu::Backdrop_Pixel(int x) {
     const uint8_t index = (v_ & 0x3F00) == 0x3F00 ? (v_ & 0x1F) : 0;
-    picture_[scanline_ * Width + x] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+    picture_[scanline_ * Width + x] = colours_[index];
 }
 
 // ---- Sprites -------------------------------------------------------------------------
@@ -517,6 +549,7 @@ void Ppu::Write_Memory(uint16_t address, uint8_t value) {
         const int i = address & 0x1F;
         palette_[i] = value & 0x3F;
         if ((i & 3) == 0) palette_[i ^ 0x10] = value & 0x3F;
+        Refresh_Colours();
     }
 }
 
@@ -649,6 +682,7 @@ void Ppu::Cpu_Write(int reg, uint8_t value) {
         rendering_ = value & 0x18;
         grey_mask_ = (value & 1) ? 0x30 : 0x3F;
         emphasis_ = uint16_t((value & 0xE0) << 1);
+        Refresh_Colours();
         break;
     case 2:
         break;
@@ -718,6 +752,7 @@ void Ppu::State(State_Io& io) {
     io.Bytes(palette_, sizeof palette_);
     io.Bytes(picture_, sizeof picture_);
     io(Frame_Ready); io(Nmi_Output); io(skip_dot_);
+    if (io.Loading()) Refresh_Colours();
 }
 
 }  // namespace nes

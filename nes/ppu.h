@@ -82,6 +82,7 @@ private:
     void Catch_Up(int target);
     void Render_Tile(int first_dot);
     void Fetch_Tile();
+    void Refresh_Colours();
     void Render_Line_End();
     void Pixel(int x);
     void Backdrop_Pixel(int x);
@@ -155,6 +156,7 @@ private:
 
     uint8_t oam_[256] = {};
     uint8_t palette_[32] = {};
+    uint16_t colours_[32] = {};  // palette_ with greyscale and emphasis applied
     uint16_t picture_[Width * Height] = {};
 };
 
