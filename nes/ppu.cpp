@@ -427,7 +427,7 @@ void Ppu::Sprite_Clear() { std::memset(secondary_, 0xFF, sizeof secondary_); }
 // found it goes on looking only to set the overflow flag, and there the chip
 // bumps the byte index along with the sprite index, so it takes tile numbers,
 // attributes and X positions for Y coordinates (the overflow bug).
-void Ppu::Sprite_Evaluate() {
+[[gnu::always_inline]] inline void Ppu::Sprite_Evaluate() {
     if (eval_done_) {
         oam_addr_ = uint8_t(oam_addr_ + 4);  // keeps reading, never writes
         return;
