@@ -55,6 +55,7 @@ void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
 // picture with the internal reset signal set, which swallows writes to
 // $2000/$2001/$2005/$2006 until the pre-render line clears it.
 void Ppu::Reset(bool power_on) {
+    Sync();  // the dots before the button was pressed still happened
     if (power_on) {
         std::memcpy(palette_, Power_Up_Palette, sizeof palette_);
         std::memset(oam_, 0xFF, sizeof oam_);

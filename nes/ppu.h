@@ -61,6 +61,8 @@ public:
     bool Nmi_Output = false;
 
     // ---- Side-effect-free views for the PPU viewer and the debugger ----
+    // A visible line may run behind the clock (see Sync); at the end of a
+    // frame everything is current, mid-line call Sync() first.
     uint8_t Peek_Memory(uint16_t address) const;  // $0000-$3FFF as the PPU sees it
     const uint8_t* Oam() const { return oam_; }             // 256 bytes
     const uint8_t* Palette_Ram() const { return palette_; }  // 32 bytes, $3F00-$3F1F
