@@ -31,6 +31,9 @@ public:
     // are counted here without a call.
     void Tick() {
         ++dots_;
+        // The CPU sees /NMI one dot late: it samples the line before the
+        // last dot of its cycle.
+        Nmi_Output = nmi_level_;
         if (++dot_ >= quiet_until_) Step();
     }
 
@@ -94,7 +97,7 @@ private:
     void Sprite_Fetch(int dot);
     void Increment_X();
     void Increment_Y();
-    void Update_Nmi() { Nmi_Output = (status_ & 0x80) && (ctrl_ & 0x80); }
+    void Update_Nmi() { nmi_level_ = (status_ & 0x80) && (ctrl_ & 0x80); }
     uint8_t Read_Memory(uint16_t address) const;
     void Write_Memory(uint16_t address, uint8_t value);
     void Notify(uint16_t address);
@@ -124,6 +127,7 @@ private:
     bool rendering_ = false;      // background or sprites enabled
     bool reset_pending_ = false;  // writes to $2000/$2001/$2005/$2006 ignored
     bool suppress_vblank_ = false;
+    bool nmi_level_ = false;  // /NMI inside the chip, before the CPU sees it
     uint8_t grey_mask_ = 0x3F;  // $2001 bit 0 keeps only the colour's brightness
     uint16_t emphasis_ = 0;     // $2001 bits 5-7 moved to the picture's bits 6-8
 

@@ -99,40 +99,37 @@ TEST(Ppu_Timing, VblankFlagSetOnDot1OfLine241AndClearedOnThePreRenderLine) {
     rig.Tick();
     EXPECT_TRUE(rig.ppu.Status() & 0x80);
     EXPECT_TRUE(rig.ppu.Frame_Ready);
+    EXPECT_FALSE(rig.ppu.Nmi_Output);  // the CPU sees /NMI a dot later
+    rig.Tick();
     EXPECT_TRUE(rig.ppu.Nmi_Output);
     rig.To(261, 0);
     EXPECT_TRUE(rig.ppu.Status() & 0x80);
     rig.Tick();
     EXPECT_FALSE(rig.ppu.Status() & 0x80);
+    rig.Tick();
     EXPECT_FALSE(rig.ppu.Nmi_Output);
 }
 
-// The console reads after the second dot of a CPU cycle and samples /NMI
-// at its end, so a read on the flag's own dot suppresses the NMI.
 TEST(Ppu_Timing, StatusReadRacesTheVblankFlag) {
-    struct Case { int line, dot; bool reads_set; bool nmi_before_read; };
+    struct Case { int dot; bool reads_set; bool nmi_later; };
     const Case cases[] = {
-        {240, 340, false, false},  // too early to matter: the flag comes later
-        {241, 0, false, false},    // the dot before: reads clear, and the flag never comes
-        {241, 1, true, true},      // the dot of: reads set and drops /NMI in the same cycle
-        {241, 3, true, true},      // later: /NMI has been up for two dots
+        {340, false, true},  // line 240: too early to matter
+        {0, false, false},   // the dot before: reads clear, flag never set, no NMI
+        {1, true, false},    // the dot of: reads set, clears it before /NMI shows
+        {3, true, true},     // later: reads set, NMI already on its way
     };
     for (const auto& c : cases) {
         Rig rig;
         rig.Write(0, 0x80);
-        rig.To(240, 300);
-        bool nmi_seen = false;
-        while (rig.ppu.Scanline() != c.line || rig.ppu.Dot() != c.dot) {
-            rig.Tick();
-            nmi_seen |= rig.ppu.Nmi_Output;
-        }
+        if (c.dot == 340) rig.To(240, 340); else rig.To(241, c.dot);
         const bool set = rig.Read(2) & 0x80;
-        EXPECT_EQ(set, c.reads_set) << c.dot;
-        EXPECT_EQ(nmi_seen, c.nmi_before_read) << c.dot;
-        EXPECT_FALSE(rig.ppu.Nmi_Output) << c.dot;  // the read always drops it
-        rig.To(241, 10);
-        EXPECT_EQ(bool(rig.ppu.Status() & 0x80), c.line == 240) << c.dot;
-        EXPECT_EQ(rig.ppu.Nmi_Output, c.line == 240) << c.dot;
+        EXPECT_EQ(set, c.reads_set) << "dot " << c.dot;
+        bool nmi = rig.ppu.Nmi_Output;
+        for (int i = 0; i < 3 && !nmi; ++i) {
+            rig.Tick();
+            nmi = rig.ppu.Nmi_Output;
+        }
+        EXPECT_EQ(nmi, c.nmi_later) << "dot " << c.dot;
     }
 }
 
