@@ -58,6 +58,10 @@ public:
     uint64_t Frame_Count() const { return frame_; }
     uint64_t Dot_Count() const { return dots_; }
 
+    // Runs every dot as it happens (the reference the catching-up path is
+    // tested against); visible lines otherwise run behind the clock.
+    bool Dot_By_Dot = false;
+
     // Set when the dot at scanline 241, dot 1 has run (the picture is complete); the console clears it.
     bool Frame_Ready = false;
     // /NMI asserted (vblank flag and NMI enable both set).
@@ -86,7 +90,10 @@ private:
     void Render_Dot(int dot);
     void Catch_Up(int target);
     void Render_Tile(int first_dot);
-    void Fetch_Tile();
+    void Fetch_Tile(int first_dot);
+    void Write_Register(int reg, uint8_t value);
+    void Notify_At(uint16_t address, int dot);
+    int Next_Stop(int dot) const;
     void Refresh_Colours();
     void Render_Line_End();
     void Pixel(int x);
