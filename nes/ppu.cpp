@@ -165,6 +165,8 @@ void Ppu::Catch_Up(int target) {
         for (; d <= end; ++d) Backdrop_Pixel(d - 1);
         return;
     }
+    // Nothing can look at the evaluation between dots 65 and 256: do it whole.
+    whole_evaluation_ = d <= 65 && target >= 256;
     while (d <= target) {
         if (d == 257 && target == 340) {  // (stops lie before 320, so no board misses one)
             Render_Line_End();
@@ -178,6 +180,7 @@ void Ppu::Catch_Up(int target) {
             ++d;
         }
     }
+    whole_evaluation_ = false;
 }
 
 // A tile's four fetches, eight shifts and the reload at once (the 8 dots of
@@ -268,7 +271,8 @@ void Ppu::Render_Tile(int d0) {
                 eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
                 eval_done_ = false;
                 eval_first_ = true;
-            } else if ((d & 1) == 0) {
+                if (whole_evaluation_) Sprite_Evaluate_Line();
+            } else if ((d & 1) == 0 && !whole_evaluation_) {
                 Sprite_Evaluate();
             }
         }
@@ -482,6 +486,42 @@ void Ppu::Sprite_Clear() { std::memset(secondary_, 0xFF, sizeof secondary_); }
         oam_addr_ = uint8_t(((oam_addr_ + 4) & 0xFC) | ((oam_addr_ + 1) & 3));
         if (++eval_checked_ == 64) eval_done_ = true;
     }
+}
+
+// All 96 steps of the evaluation (dots 66-256) at once, with the result the
+// step-by-step walk gives: a scan of the 64 Y coordinates while fewer than
+// eight are found; from the eighth on (the overflow search and its bug) and
+// for an unaligned OAMADDR, the walk itself.
+void Ppu::Sprite_Evaluate_Line() {
+    int steps = 96;
+    if ((oam_addr_ & 3) == 0) {
+        const unsigned height = (ctrl_ & 0x20) ? 16 : 8;
+        while (eval_checked_ < 64 && eval_found_ < 8) {
+            const uint8_t y = oam_[oam_addr_];
+            uint8_t* slot = secondary_ + eval_found_ * 4;
+            slot[0] = y;
+            if (unsigned(scanline_ - y) < height) {
+                if (eval_first_) sprite0_next_ = true;
+                slot[1] = oam_[uint8_t(oam_addr_ + 1)];
+                slot[2] = oam_[uint8_t(oam_addr_ + 2)];
+                slot[3] = oam_bus_ = oam_[uint8_t(oam_addr_ + 3)];
+                ++eval_found_;
+                steps -= 4;
+            } else {
+                oam_bus_ = y;
+                --steps;
+            }
+            eval_first_ = false;
+            oam_addr_ = uint8_t(oam_addr_ + 4);
+            ++eval_checked_;
+        }
+        if (eval_checked_ == 64) {
+            eval_done_ = true;
+            oam_addr_ = uint8_t(oam_addr_ + 4 * steps);  // the steps left only move the pointer
+            return;
+        }
+    }
+    for (; steps > 0; --steps) Sprite_Evaluate();
 }
 
 // Dots 257-320: eight slots of 8 dots (two name-table fetches nobody uses,

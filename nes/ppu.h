@@ -101,6 +101,7 @@ private:
     void Background_Fetch(int dot);
     void Sprite_Clear();
     void Sprite_Evaluate();
+    void Sprite_Evaluate_Line();
     void Sprite_Fetch(int dot);
     void Increment_X();
     void Increment_Y();
@@ -156,6 +157,7 @@ private:
     uint8_t eval_skip_ = 0;     // bytes still read after an overflow hit
     bool eval_done_ = false;
     bool eval_first_ = false;
+    bool whole_evaluation_ = false;  // set only inside Catch_Up
     bool sprite0_next_ = false;  // sprite 0 is among the next line's sprites
     uint8_t oam_bus_ = 0;        // what $2004 shows during evaluation
     uint8_t line_sprites_ = 0;   // sprites on the line being drawn

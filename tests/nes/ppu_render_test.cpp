@@ -338,6 +338,8 @@ TEST(Ppu_Catch_Up, SameResultAsDotByDot) {
         for (int i = 0; i < 0x3C0; i += 3) rig.Poke(uint16_t(0x2000 + i), {uint8_t(1 + i % 2), 5});
         rig.Poke(0x23C0, {0x1B, 0xE4, 0x4E});
         for (int i = 0; i < 20; ++i) rig.Sprite(i, uint8_t(10 + i * 9), uint8_t(3 + i % 3), uint8_t(i * 0x41), uint8_t(i * 13));
+        // A crowded band: more than eight per line, the overflow search and its bug.
+        for (int i = 20; i < 34; ++i) rig.Sprite(i, uint8_t(200 + i % 3), uint8_t(i * 7), uint8_t(i), uint8_t(i * 17));
         Draw(rig, 0x1E, ctrl, 5, 3);
         rig.Next_Frame_Start();
         rig.board.Bus.clear();
