@@ -36,7 +36,17 @@ constexpr auto Make_Spread() {
     }
     return table;
 }
-constexpr std::array<uint32_t, 256> Spread = Make_Spread();
+// The same for 4-bit pixels: bit 7 to bit 0, bit 6 to bit 4, ...
+constexpr auto Make_Spread4() {
+    std::array<uint32_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        for (int i = 0; i < 8; ++i) {
+            if (b & (0x80 >> i)) table[size_t(b)] |= 1u << (4 * i);
+        }
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> Spread4 = Make_Spread4();
 
 }  // namespace
 
@@ -46,6 +56,7 @@ Ppu::Ppu() { Reset(true); }
 // greyscale and emphasis bits.
 void Ppu::Refresh_Colours() {
     for (int i = 0; i < 32; ++i) colours_[i] = uint16_t((palette_[i] & grey_mask_) | emphasis_);
+    for (int i = 0; i < 16; ++i) bg_colours_[i] = colours_[(i & 3) ? i : 0];  // pattern 0: the backdrop
 }
 
 void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
@@ -233,23 +244,21 @@ void Ppu::Render_Tile(int d0) {
     const bool show_bg = (mask_ & 0x08) && (x0 >= 8 || (mask_ & 0x02));
     const bool show_sprites = (mask_ & 0x10) && (x0 >= 8 || (mask_ & 0x04));
     const uint8_t* sprites = sprite_line_ + x0;
-    // The tile's eight pixels as 2-bit fields, pixel i at bits 2i-2i+1.
-    uint32_t pattern = 0, attribute = 0;
+    // The eight pixels as 4-bit fields (attribute << 2 | pattern), pixel i
+    // at bits 4i-4i+3.
+    uint32_t pixels = 0;
     if (show_bg) {
-        pattern = Spread[uint8_t((bg_shift_low_ << x_) >> 8)] | Spread[uint8_t((bg_shift_high_ << x_) >> 8)] << 1;
-        attribute = Spread[uint8_t((at_shift_low_ << x_) >> 8)] | Spread[uint8_t((at_shift_high_ << x_) >> 8)] << 1;
+        pixels = Spread4[uint8_t((bg_shift_low_ << x_) >> 8)] | Spread4[uint8_t((bg_shift_high_ << x_) >> 8)] << 1 |
+                 Spread4[uint8_t((at_shift_low_ << x_) >> 8)] << 2 | Spread4[uint8_t((at_shift_high_ << x_) >> 8)] << 3;
     }
     uint64_t any_sprite;
     std::memcpy(&any_sprite, sprites, 8);
     if (!any_sprite || !show_sprites) {
-        for (int i = 0; i < 8; ++i) {
-            const unsigned pixel = (pattern >> (2 * i)) & 3;
-            out[i] = colours_[pixel ? pixel | ((attribute >> (2 * i)) & 3) << 2 : 0];
-        }
+        for (int i = 0; i < 8; ++i) out[i] = bg_colours_[(pixels >> (4 * i)) & 15];
     } else {
         for (int i = 0; i < 8; ++i) {
-            const unsigned pixel = (pattern >> (2 * i)) & 3;
-            unsigned index = pixel ? pixel | ((attribute >> (2 * i)) & 3) << 2 : 0;
+            const unsigned nibble = (pixels >> (4 * i)) & 15;
+            unsigned index = (nibble & 3) ? nibble : 0;
             const uint8_t sprite = sprites[i];
             if (sprite) {
                 if (index) {

@@ -172,6 +172,7 @@ private:
     uint8_t oam_[256] = {};
     uint8_t palette_[32] = {};
     uint16_t colours_[32] = {};  // palette_ with greyscale and emphasis applied
+    uint16_t bg_colours_[16] = {};  // by attribute << 2 | pattern, pattern 0 the backdrop
     uint16_t picture_[Width * Height] = {};
 };
 
