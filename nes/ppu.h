@@ -58,12 +58,18 @@ public:
     uint64_t Frame_Count() const { return frame_; }
     uint64_t Dot_Count() const { return dots_; }
 
+    // Runs every dot as it happens (the reference the catching-up path is
+    // tested against); visible lines otherwise run behind the clock.
+    bool Dot_By_Dot = false;
+
     // Set when the dot at scanline 241, dot 1 has run (the picture is complete); the console clears it.
     bool Frame_Ready = false;
     // /NMI asserted (vblank flag and NMI enable both set).
     bool Nmi_Output = false;
 
     // ---- Side-effect-free views for the PPU viewer and the debugger ----
+    // A visible line may run behind the clock (see Sync); at the end of a
+    // frame everything is current, mid-line call Sync() first.
     uint8_t Peek_Memory(uint16_t address) const;  // $0000-$3FFF as the PPU sees it
     const uint8_t* Oam() const { return oam_; }             // 256 bytes
     const uint8_t* Palette_Ram() const { return palette_; }  // 32 bytes, $3F00-$3F1F
@@ -84,11 +90,18 @@ private:
     void Render_Dot(int dot);
     void Catch_Up(int target);
     void Render_Tile(int first_dot);
+    void Fetch_Tile(int first_dot);
+    void Write_Register(int reg, uint8_t value);
+    void Notify_At(uint16_t address, int dot);
+    int Next_Stop(int dot) const;
+    void Refresh_Colours();
+    void Render_Line_End();
     void Pixel(int x);
     void Backdrop_Pixel(int x);
     void Background_Fetch(int dot);
     void Sprite_Clear();
     void Sprite_Evaluate();
+    void Sprite_Evaluate_Line();
     void Sprite_Fetch(int dot);
     void Increment_X();
     void Increment_Y();
@@ -144,6 +157,7 @@ private:
     uint8_t eval_skip_ = 0;     // bytes still read after an overflow hit
     bool eval_done_ = false;
     bool eval_first_ = false;
+    bool whole_evaluation_ = false;  // set only inside Catch_Up
     bool sprite0_next_ = false;  // sprite 0 is among the next line's sprites
     uint8_t oam_bus_ = 0;        // what $2004 shows during evaluation
     uint8_t line_sprites_ = 0;   // sprites on the line being drawn
@@ -157,6 +171,8 @@ private:
 
     uint8_t oam_[256] = {};
     uint8_t palette_[32] = {};
+    uint16_t colours_[32] = {};  // palette_ with greyscale and emphasis applied
+    uint16_t bg_colours_[16] = {};  // by attribute << 2 | pattern, pattern 0 the backdrop
     uint16_t picture_[Width * Height] = {};
 };
 
