@@ -73,7 +73,7 @@ table_high:   .res 1        ; name table being drawn: $20 or $24
     .byte "NES", $1A
     .byte 1                 ; PRG pages of 16 KiB
     .byte 1                 ; CHR pages of 8 KiB
-    .byte $00               ; mapper 0, horizontal mirroring, no battery/trainer
+    .byte $01               ; mapper 0, vertical mirroring ($2000 and $2400 apart), no battery/trainer
     .byte $00
     .res 8, 0
 

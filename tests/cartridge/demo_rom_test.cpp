@@ -124,7 +124,7 @@ TEST_F(Demo_Rom_Test, LoadsAsOnePrgAndOneChrPageOfMapperZero) {
     EXPECT_EQ(Rom_Info.Valid, -1);
     EXPECT_EQ(Rom_Header.Prg_Pages, 1);
     EXPECT_EQ(Rom_Header.Chr_Pages, 1);
-    EXPECT_EQ(Rom_Header.Flags_6, 0);
+    EXPECT_EQ(Rom_Header.Flags_6, 0x01);  // vertical mirroring: the two screens are apart on a console
     EXPECT_EQ(Rom_Header.Flags_7, 0);
     EXPECT_EQ(Rom_Info.Mapper_Number, 0);
     EXPECT_EQ(Rom_Info.Data_Size, Prg_Size + Chr_Size);
