@@ -20,7 +20,7 @@
 #include "rombrowser/open_rom_dialog.h"
 #include "rombrowser/rom_info_window.h"
 #include "settings/ini_file.h"
-#include "settings/options_dialog.h"
+#include "ui/options_dialog.h"
 #include "ui/about_box.h"
 #include "ui/debugger_window.h"
 #include "ui/form_units.h"

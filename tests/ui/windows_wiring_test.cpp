@@ -12,7 +12,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "settings/options_dialog.h"
+#include "ui/options_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_box.h"
 #include "ui/debugger_window.h"

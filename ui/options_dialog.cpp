@@ -1,7 +1,7 @@
 // Options dialog. The frame-skip box takes any decimal number and the label's
 // "Max. 20" is not enforced; a text that is no number in the signed 16-bit
 // range is still stored but not applied, with a warning.
-#include "settings/options_dialog.h"
+#include "ui/options_dialog.h"
 
 #include <algorithm>
 #include <cmath>

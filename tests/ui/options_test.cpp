@@ -11,7 +11,7 @@
 
 #include "machine/machine_state.h"
 #include "settings/ini_file.h"
-#include "settings/options_dialog.h"
+#include "ui/options_dialog.h"
 #include "tests/ui/qt_test_services.h"
 #include "video/screens.h"
 
