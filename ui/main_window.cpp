@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
@@ -26,6 +27,8 @@
 #include "ui/form_units.h"
 #include "ui/keyboard.h"
 #include "ui/keys_dialog.h"
+#include "ui/nes_session.h"
+#include "ui/nes_view.h"
 #include "ui/patterns_view.h"
 #include "ui/screen_view.h"
 #include "video/frame_loop.h"
@@ -59,8 +62,15 @@ Emu::Emu(QWidget* parent) : QMainWindow(parent), Services_Qt(this) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     setFont(Dialog_Font());
-    Screen = new Screen_View(this);
-    setCentralWidget(Screen);
+    // The classic Screen fills the client area as before; the hardware model's
+    // picture takes its place while that machine is chosen.
+    Screens = new QStackedWidget(this);
+    Screen = new Screen_View(Screens);
+    Nes_Screen = new Nes_View(Screens);
+    Screens->addWidget(Screen);
+    Screens->addWidget(Nes_Screen);
+    setCentralWidget(Screens);
+    Nes = std::make_unique<Nes_Session>(Nes_Screen);
     Build_Menus();
     Build_Status_Bar();
 
@@ -72,6 +82,7 @@ Emu::Emu(QWidget* parent) : QMainWindow(parent), Services_Qt(this) {
     windowHandle()->installEventFilter(this);
 
     Form_Load();
+    Load_Machine_Choice();
 }
 
 Emu::~Emu() {
@@ -107,6 +118,7 @@ void Emu::Build_Menus() {
     Menu_Emu_Pause->setCheckable(true);
     Menu_Emu_Reset = item(Menu_Emu, QStringLiteral("&Reset"), &Emu::Menu_Emu_Reset_Click);
     Menu_Emu_Debugg = item(Menu_Emu, QStringLiteral("&Debugger"), &Emu::Menu_Emu_Debugg_Click);
+    Menu_Machine = Menu_Emu->addMenu(QStringLiteral("&Machine"));
     Menu_Video = Menu_Emu->addMenu(QStringLiteral("&Video"));
     Menu_Video_DobleBuff = checked_item(Menu_Video, QStringLiteral("Double Buffer"), nullptr);
     Menu_Video_Mask = checked_item(Menu_Video, QStringLiteral("Use Masks"), nullptr);
@@ -124,11 +136,13 @@ void Emu::Build_Menus() {
     menu_Visualizar = menuBar()->addMenu(QStringLiteral("View"));
     menu_Visualizar_Options = item(menu_Visualizar, QStringLiteral("Options"), &Emu::menu_Visualizar_Options_Click);
     // Read-only look at the decoded pattern boxes, for debugging games.
-    connect(item(menu_Visualizar, QStringLiteral("Patterns"), nullptr), &QAction::triggered, this, [this] {
+    Menu_Patterns = item(menu_Visualizar, QStringLiteral("Patterns"), nullptr);
+    connect(Menu_Patterns, &QAction::triggered, this, [this] {
         if (!Patterns_Form) Patterns_Form = new Patterns_View(this);
         Patterns_Form->show();
         Patterns_Form->Refresh();
     }, Qt::QueuedConnection);
+    Build_Nes_Menus();
     menu_Visualizar->addSeparator();  // menu_traco
     menu_Velnor_Home_Page = item(menu_Visualizar, QStringLiteral("Velnor Home Page"), nullptr);
     menu_Velnor_Home_Page->setEnabled(false);
@@ -217,6 +231,10 @@ void Emu::Menu_File_Open_Click() {
         OpenROM_Form = nullptr;
     }
     if (tag != QLatin1String("SI")) return;
+    if (Current_Machine == Machine_Kind::Nes) {
+        Nes_Open_Chosen(Rom_Info.Directory + Rom_Info.File_Name);
+        return;
+    }
 
     Clear_Surface(Pant[0]);
     Services->Screen_Updated();
@@ -227,6 +245,10 @@ void Emu::Menu_File_Open_Click() {
 }
 
 void Emu::mnu_rom_info_Click() {
+    if (Current_Machine == Machine_Kind::Nes) {
+        Nes_Rom_Info();
+        return;
+    }
     rominfo window(this);  // loaded afresh, so it shows the current Rom_Info
     window.exec();
 }
@@ -241,6 +263,10 @@ void Emu::closeEvent(QCloseEvent* event) {
 // ---- Emulation ------------------------------------------------------------------------
 
 void Emu::Menu_Emu_Start_Click() {
+    if (Current_Machine == Machine_Kind::Nes) {
+        Nes_Start();
+        return;
+    }
     if (Emu_Flags.Rom_Loaded) {
         Frame_Loop();  // returns once the emulation has been paused
         return;
@@ -258,10 +284,18 @@ void Emu::Menu_Emu_Pause_Click() {
     Emu_Flags.Pause_Flag = 0;
     Services->Set_Menu_Checked(::Menu_Emu_Pause, false);
     Services->Yield();
-    Frame_Loop();
+    if (Current_Machine == Machine_Kind::Nes)
+        Nes_Start();
+    else
+        Frame_Loop();
 }
 
 void Emu::Menu_Emu_Reset_Click() {
+    if (Current_Machine == Machine_Kind::Nes) {
+        Nes->Reset();
+        Menu_Emu_Start_Click();  // a new run inside the suspended one, as below
+        return;
+    }
     // Runs between two slices; the new run starts inside the suspended one.
     Clear_Screens(0);
     Reset_Cpu();
