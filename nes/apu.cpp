@@ -1,15 +1,562 @@
-// Placeholder so the console links while the audio unit is written.
+// The 2A03 audio unit: registers, the five channels, the frame counter and
+// the DMC's memory reader, one CPU cycle per Cpu_Cycle(). See apu.h for the
+// order of a cycle's access and its clock.
 #include "nes/apu.h"
+
+#include <array>
 
 namespace nes {
 
-Apu::Apu() = default;
-void Apu::Reset(bool) {}
-void Apu::Cpu_Cycle() {}
-void Apu::Write(uint16_t, uint8_t) {}
-uint8_t Apu::Read_Status() { return 0; }
-uint8_t Apu::Peek_Status() const { return 0; }
-void Apu::Dmc_Dma_Complete(uint8_t) { Dmc_Dma_Request = false; }
-void Apu::State(State_Io&) {}
+namespace {
+
+// Length counter load values, indexed by bits 7-3 of $4003/$4007/$400B/$400F.
+constexpr uint8_t Length_Table[32] = {
+    10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
+    12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30,
+};
+
+// Pulse duty sequences (12.5 %, 25 %, 50 %, 25 % negated), read as the
+// sequencer counts down from step 0.
+constexpr uint8_t Duty_Table[4][8] = {
+    {0, 1, 0, 0, 0, 0, 0, 0},
+    {0, 1, 1, 0, 0, 0, 0, 0},
+    {0, 1, 1, 1, 1, 0, 0, 0},
+    {1, 0, 0, 1, 1, 1, 1, 1},
+};
+
+// Triangle's 32-step sequence.
+constexpr uint8_t Triangle_Sequence[32] = {
+    15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+    0,  1,  2,  3,  4,  5,  6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+};
+
+// Noise timer periods (NTSC), in APU cycles: the documented CPU-cycle
+// periods 4, 8, 16, ... 4068 halved.
+constexpr uint16_t Noise_Periods[16] = {
+    2, 4, 8, 16, 32, 48, 64, 80, 101, 127, 190, 254, 381, 508, 1017, 2034,
+};
+
+// DMC rates (NTSC), in CPU cycles between output-unit clocks.
+constexpr uint16_t Dmc_Rates[16] = {
+    428, 380, 340, 320, 286, 254, 226, 214, 190, 160, 142, 128, 106, 84, 72, 54,
+};
+
+// Frame counter sequences (NTSC), in CPU cycles after the sequencer was last
+// reset: which signals each step gives. The last step of each starts the
+// count again from 0, so the 4-step sequence repeats every 29830 cycles and
+// the 5-step one every 37282.
+enum Frame_Signal : uint8_t { Quarter = 1, Half = 2, Frame_Irq = 4, Wrap = 8 };
+struct Frame_Step {
+    uint32_t Cycle;
+    uint8_t Signals;
+};
+constexpr Frame_Step Frame_Steps[2][6] = {
+    {{7457, Quarter}, {14913, Quarter | Half}, {22371, Quarter},
+     {29828, Frame_Irq}, {29829, Quarter | Half | Frame_Irq}, {29830, Frame_Irq | Wrap}},
+    {{7457, Quarter}, {14913, Quarter | Half}, {22371, Quarter},
+     {29829, 0}, {37281, Quarter | Half}, {37282, Wrap}},
+};
+
+// The mixer's documented formulas as tables:
+//   pulse_out = 95.52 / (8128 / (pulse1 + pulse2) + 100)
+//   tnd_out   = 163.67 / (24329 / (3 * triangle + 2 * noise + dmc) + 100)
+constexpr std::array<float, 31> Pulse_Mix = [] {
+    std::array<float, 31> t{};
+    for (int n = 1; n < 31; ++n) t[n] = float(95.52 / (8128.0 / n + 100));
+    return t;
+}();
+constexpr std::array<float, 203> Tnd_Mix = [] {
+    std::array<float, 203> t{};
+    for (int n = 1; n < 203; ++n) t[n] = float(163.67 / (24329.0 / n + 100));
+    return t;
+}();
+
+void Clock_Envelope(auto& e) {
+    if (e.Start) {
+        e.Start = false;
+        e.Decay = 15;
+        e.Divider = e.Volume;
+    } else if (e.Divider == 0) {
+        e.Divider = e.Volume;
+        if (e.Decay > 0)
+            --e.Decay;
+        else if (e.Loop)
+            e.Decay = 15;
+    } else {
+        --e.Divider;
+    }
+}
+
+uint8_t Envelope_Output(const auto& e) { return e.Constant ? e.Volume : e.Decay; }
+
+void Clock_Length(auto& l) {
+    if (!l.Halt && l.Value > 0) --l.Value;
+}
+
+// A write to a length counter's load register, resolved after the cycle's
+// clock: when the clock changed the counter in that same cycle, the reload is
+// dropped. A halt written then takes effect after the clock too.
+void Apply_Length_Write(auto& l) {
+    if (l.Reload) {
+        if (l.Enabled && l.Value == l.Before_Reload) l.Value = l.Reload;
+        l.Reload = 0;
+    }
+    l.Halt = l.New_Halt;
+}
+
+void Load_Length(auto& l, uint8_t value) {
+    if (!l.Enabled) return;  // a disabled channel ignores loads
+    l.Reload = Length_Table[value >> 3];
+    l.Before_Reload = l.Value;
+}
+
+int Sweep_Target(uint16_t period, uint8_t shift, bool negate, uint8_t ones_complement) {
+    const int change = period >> shift;
+    return negate ? int(period) - change - ones_complement : int(period) + change;
+}
+
+}  // namespace
+
+Apu::Apu() {
+    pulse_[0].Ones_Complement = 1;
+    Reset(true);
+}
+
+void Apu::Reset(bool power_on) {
+    if (power_on) {
+        const uint64_t cycle = cycle_;
+        const bool synthesis = synthesis_;
+        const uint8_t mask = channel_mask_;
+        pulse_[0] = Pulse{};
+        pulse_[1] = Pulse{};
+        pulse_[0].Ones_Complement = 1;
+        triangle_ = Triangle{};
+        noise_ = Noise{};
+        noise_.Period = Noise_Periods[0];
+        dmc_ = Dmc{};
+        dmc_.Period = Dmc_Rates[0];
+        dmc_.Timer = dmc_.Period;
+        five_step_ = irq_inhibit_ = frame_irq_ = false;
+        frame_position_ = 0;
+        frame_step_ = 0;
+        last_4017_ = 0;
+        Dmc_Dma_Request = false;
+        Dmc_Dma_Address = 0;
+        cycle_ = cycle;
+        synthesis_ = synthesis;
+        channel_mask_ = mask;
+    }
+    // Both: the channels are silenced as by $4015 = 0, the frame IRQ flag is
+    // cleared, and the frame counter restarts as if $4017 were written with
+    // its last value ($00 at power-up), the same 3-4 cycles later.
+    Write(0x4015, 0);
+    frame_irq_ = false;
+    Frame_Counter_Write(last_4017_);
+    Update_Irq();
+    output_dirty_ = true;
+}
+
+void Apu::Frame_Counter_Write(uint8_t value) {
+    last_4017_ = pending_4017_ = value;
+    irq_inhibit_ = (value & 0x40) != 0;
+    if (irq_inhibit_) frame_irq_ = false;  // at once, not after the delay
+    Update_Irq();
+    // The sequencer restarts 3 cycles after a write made on an APU cycle
+    // (odd cycles here), 4 after one made between APU cycles.
+    frame_reset_at_ = cycle_ + ((cycle_ & 1) ? 3 : 4);
+}
+
+void Apu::Quarter_Frame() {
+    ++quarter_frames_;
+    Clock_Envelope(pulse_[0].Envelope);
+    Clock_Envelope(pulse_[1].Envelope);
+    Clock_Envelope(noise_.Envelope);
+    Triangle& t = triangle_;
+    if (t.Linear_Reload_Flag)
+        t.Linear = t.Linear_Reload;
+    else if (t.Linear > 0)
+        --t.Linear;
+    if (!t.Control) t.Linear_Reload_Flag = false;
+    output_dirty_ = true;
+}
+
+void Apu::Half_Frame() {
+    ++half_frames_;
+    Clock_Length(pulse_[0].Length);
+    Clock_Length(pulse_[1].Length);
+    Clock_Length(triangle_.Length);
+    Clock_Length(noise_.Length);
+    Clock_Sweep(pulse_[0]);
+    Clock_Sweep(pulse_[1]);
+    output_dirty_ = true;
+}
+
+void Apu::Clock_Sweep(Pulse& p) {
+    const int target = Sweep_Target(p.Period, p.Sweep_Shift, p.Sweep_Negate, p.Ones_Complement);
+    const bool muting = p.Period < 8 || target > 0x7FF;
+    if (p.Sweep_Divider == 0 && p.Sweep_Enabled && p.Sweep_Shift != 0 && !muting)
+        p.Period = uint16_t(target < 0 ? 0 : target);
+    if (p.Sweep_Divider == 0 || p.Sweep_Reload) {
+        p.Sweep_Divider = p.Sweep_Period;
+        p.Sweep_Reload = false;
+    } else {
+        --p.Sweep_Divider;
+    }
+}
+
+void Apu::Apply_Length_Writes() {
+    Apply_Length_Write(pulse_[0].Length);
+    Apply_Length_Write(pulse_[1].Length);
+    Apply_Length_Write(triangle_.Length);
+    Apply_Length_Write(noise_.Length);
+}
+
+inline void Apu::Clock_Pulse_Timer(Pulse& p) {
+    if (p.Timer == 0) {
+        p.Timer = p.Period;
+        p.Step = (p.Step - 1) & 7;
+        output_dirty_ = true;
+    } else {
+        --p.Timer;
+    }
+}
+
+void Apu::Dmc_Restart() {
+    dmc_.Address = dmc_.Start_Address;
+    dmc_.Bytes_Remaining = dmc_.Start_Length;
+}
+
+void Apu::Dmc_Request_If_Empty() {
+    if (!dmc_.Buffer_Full && dmc_.Bytes_Remaining > 0 && !Dmc_Dma_Request) {
+        Dmc_Dma_Request = true;
+        Dmc_Dma_Address = dmc_.Address;
+    }
+}
+
+void Apu::Dmc_Output_Clock() {
+    Dmc& d = dmc_;
+    if (!d.Silence) {
+        if (d.Shifter & 1) {
+            if (d.Level <= 125) d.Level += 2;
+        } else if (d.Level >= 2) {
+            d.Level -= 2;
+        }
+        output_dirty_ = true;
+    }
+    d.Shifter >>= 1;
+    if (--d.Bits_Remaining == 0) {
+        // A new output cycle: it takes the buffer's byte, and the emptied
+        // buffer asks for the next one at once (the reload fetch).
+        d.Bits_Remaining = 8;
+        if (d.Buffer_Full) {
+            d.Silence = false;
+            d.Shifter = d.Buffer;
+            d.Buffer_Full = false;
+            Dmc_Request_If_Empty();
+        } else {
+            d.Silence = true;
+        }
+    }
+}
+
+void Apu::Dmc_Dma_Complete(uint8_t value) {
+    Dmc_Dma_Request = false;
+    Dmc& d = dmc_;
+    if (d.Bytes_Remaining == 0) return;  // stopped by $4015 while it was under way
+    d.Buffer = value;
+    d.Buffer_Full = true;
+    d.Address = d.Address == 0xFFFF ? 0x8000 : uint16_t(d.Address + 1);
+    if (--d.Bytes_Remaining == 0) {
+        if (d.Loop) {
+            Dmc_Restart();
+        } else if (d.Irq_Enabled) {
+            d.Irq_Flag = true;
+            Update_Irq();
+        }
+    }
+}
+
+void Apu::Cpu_Cycle() {
+    // Frame counter. A $4017 write restarts it here, 3 or 4 cycles after the
+    // write; in the 5-step mode the restart also clocks both signals at once.
+    if (cycle_ == frame_reset_at_) {
+        frame_reset_at_ = No_Cycle;
+        five_step_ = (pending_4017_ & 0x80) != 0;
+        frame_position_ = 0;
+        frame_step_ = 0;
+        if (five_step_) {
+            Quarter_Frame();
+            Half_Frame();
+        }
+    } else if (++frame_position_ == Frame_Steps[five_step_][frame_step_].Cycle) {
+        const uint8_t signals = Frame_Steps[five_step_][frame_step_].Signals;
+        if (signals & Quarter) Quarter_Frame();
+        if (signals & Half) Half_Frame();
+        if ((signals & Frame_Irq) && !irq_inhibit_) {
+            frame_irq_ = true;
+            Update_Irq();
+        }
+        if (signals & Wrap) {
+            frame_position_ = 0;
+            frame_step_ = 0;
+        } else {
+            ++frame_step_;
+        }
+    }
+    Apply_Length_Writes();
+
+    // Pulse and noise timers run on APU cycles (every other CPU cycle).
+    if (cycle_ & 1) {
+        Clock_Pulse_Timer(pulse_[0]);
+        Clock_Pulse_Timer(pulse_[1]);
+        Noise& n = noise_;
+        if (n.Timer == 0) {
+            n.Timer = n.Period - 1;
+            const uint16_t feedback = (n.Shift ^ (n.Shift >> (n.Short_Mode ? 6 : 1))) & 1;
+            n.Shift = uint16_t((n.Shift >> 1) | (feedback << 14));
+            output_dirty_ = true;
+        } else {
+            --n.Timer;
+        }
+    }
+
+    // Triangle: every CPU cycle. Periods under 2 would be ultrasonic: the
+    // sequencer holds still there instead of clicking.
+    Triangle& t = triangle_;
+    if (t.Timer == 0) {
+        t.Timer = t.Period;
+        if (t.Length.Value && t.Linear && t.Period >= 2) {
+            t.Step = (t.Step + 1) & 31;
+            output_dirty_ = true;
+        }
+    } else {
+        --t.Timer;
+    }
+
+    // DMC: its timer counts CPU cycles at the selected rate.
+    if (--dmc_.Timer == 0) {
+        dmc_.Timer = dmc_.Period;
+        Dmc_Output_Clock();
+    }
+    if (dmc_.Load_At == cycle_) {
+        dmc_.Load_At = No_Cycle;
+        Dmc_Request_If_Empty();
+    }
+
+    if (synthesis_) {
+        if (output_dirty_) Update_Output();
+        sound_.Clock();
+    }
+    ++cycle_;
+}
+
+uint8_t Apu::Pulse_Output(const Pulse& p) const {
+    if (p.Length.Value == 0 || p.Period < 8) return 0;
+    if (Sweep_Target(p.Period, p.Sweep_Shift, p.Sweep_Negate, p.Ones_Complement) > 0x7FF) return 0;
+    if (!Duty_Table[p.Duty][p.Step]) return 0;
+    return Envelope_Output(p.Envelope);
+}
+
+void Apu::Update_Output() {
+    output_dirty_ = false;
+    const uint8_t p1 = (channel_mask_ & 0x01) ? Pulse_Output(pulse_[0]) : 0;
+    const uint8_t p2 = (channel_mask_ & 0x02) ? Pulse_Output(pulse_[1]) : 0;
+    // The triangle holds its step when silenced, so its level stays put.
+    const uint8_t t = (channel_mask_ & 0x04) ? Triangle_Sequence[triangle_.Step] : 0;
+    const uint8_t n = ((channel_mask_ & 0x08) && !(noise_.Shift & 1) && noise_.Length.Value)
+                          ? Envelope_Output(noise_.Envelope)
+                          : 0;
+    const uint8_t d = (channel_mask_ & 0x10) ? dmc_.Level : 0;
+    const float mix = Pulse_Mix[p1 + p2] + Tnd_Mix[3 * t + 2 * n + d];
+    if (mix != last_mix_) {
+        sound_.Add_Delta(mix - last_mix_);
+        last_mix_ = mix;
+    }
+}
+
+void Apu::Write(uint16_t address, uint8_t value) {
+    output_dirty_ = true;
+    switch (address) {
+    case 0x4000:
+    case 0x4004: {
+        Pulse& p = pulse_[(address >> 2) & 1];
+        p.Duty = value >> 6;
+        p.Length.New_Halt = p.Envelope.Loop = (value & 0x20) != 0;
+        p.Envelope.Constant = (value & 0x10) != 0;
+        p.Envelope.Volume = value & 0x0F;
+        break;
+    }
+    case 0x4001:
+    case 0x4005: {
+        Pulse& p = pulse_[(address >> 2) & 1];
+        p.Sweep_Enabled = (value & 0x80) != 0;
+        p.Sweep_Period = (value >> 4) & 7;
+        p.Sweep_Negate = (value & 0x08) != 0;
+        p.Sweep_Shift = value & 7;
+        p.Sweep_Reload = true;
+        break;
+    }
+    case 0x4002:
+    case 0x4006: {
+        Pulse& p = pulse_[(address >> 2) & 1];
+        p.Period = uint16_t((p.Period & 0x700) | value);
+        break;
+    }
+    case 0x4003:
+    case 0x4007: {
+        Pulse& p = pulse_[(address >> 2) & 1];
+        p.Period = uint16_t((p.Period & 0xFF) | ((value & 7) << 8));
+        Load_Length(p.Length, value);
+        p.Envelope.Start = true;
+        p.Step = 0;  // the sequencer restarts; the timer's count goes on
+        break;
+    }
+    case 0x4008:
+        triangle_.Control = triangle_.Length.New_Halt = (value & 0x80) != 0;
+        triangle_.Linear_Reload = value & 0x7F;
+        break;
+    case 0x400A:
+        triangle_.Period = uint16_t((triangle_.Period & 0x700) | value);
+        break;
+    case 0x400B:
+        triangle_.Period = uint16_t((triangle_.Period & 0xFF) | ((value & 7) << 8));
+        Load_Length(triangle_.Length, value);
+        triangle_.Linear_Reload_Flag = true;
+        break;
+    case 0x400C:
+        noise_.Length.New_Halt = noise_.Envelope.Loop = (value & 0x20) != 0;
+        noise_.Envelope.Constant = (value & 0x10) != 0;
+        noise_.Envelope.Volume = value & 0x0F;
+        break;
+    case 0x400E:
+        noise_.Short_Mode = (value & 0x80) != 0;
+        noise_.Period = Noise_Periods[value & 0x0F];
+        break;
+    case 0x400F:
+        Load_Length(noise_.Length, value);
+        noise_.Envelope.Start = true;
+        break;
+    case 0x4010:
+        dmc_.Irq_Enabled = (value & 0x80) != 0;
+        dmc_.Loop = (value & 0x40) != 0;
+        dmc_.Period = Dmc_Rates[value & 0x0F];
+        if (!dmc_.Irq_Enabled) dmc_.Irq_Flag = false;
+        Update_Irq();
+        break;
+    case 0x4011:
+        dmc_.Level = value & 0x7F;
+        break;
+    case 0x4012:
+        dmc_.Start_Address = uint16_t(0xC000 + value * 64);
+        break;
+    case 0x4013:
+        dmc_.Start_Length = uint16_t(value * 16 + 1);
+        break;
+    case 0x4015: {
+        Length_Counter_Unit* lengths[4] = {&pulse_[0].Length, &pulse_[1].Length, &triangle_.Length,
+                                           &noise_.Length};
+        for (int i = 0; i < 4; ++i) {
+            lengths[i]->Enabled = (value >> i) & 1;
+            if (!lengths[i]->Enabled) {
+                lengths[i]->Value = 0;
+                lengths[i]->Reload = 0;
+            }
+        }
+        dmc_.Irq_Flag = false;
+        if (!(value & 0x10)) {
+            dmc_.Bytes_Remaining = 0;
+            dmc_.Load_At = No_Cycle;
+            Dmc_Dma_Request = false;
+        } else {
+            if (dmc_.Bytes_Remaining == 0) Dmc_Restart();
+            // An empty buffer is filled by a fetch asked for 2 or 3 cycles on,
+            // depending on the APU cycle's phase.
+            if (!dmc_.Buffer_Full && dmc_.Bytes_Remaining > 0 && !Dmc_Dma_Request)
+                dmc_.Load_At = cycle_ + ((cycle_ & 1) ? 2 : 3);
+        }
+        Update_Irq();
+        break;
+    }
+    case 0x4017:
+        Frame_Counter_Write(value);
+        break;
+    default:
+        break;
+    }
+}
+
+uint8_t Apu::Peek_Status() const {
+    uint8_t s = 0;
+    if (pulse_[0].Length.Value) s |= 0x01;
+    if (pulse_[1].Length.Value) s |= 0x02;
+    if (triangle_.Length.Value) s |= 0x04;
+    if (noise_.Length.Value) s |= 0x08;
+    if (dmc_.Bytes_Remaining) s |= 0x10;
+    if (frame_irq_) s |= 0x40;
+    if (dmc_.Irq_Flag) s |= 0x80;
+    return s;
+}
+
+uint8_t Apu::Read_Status() {
+    const uint8_t s = Peek_Status();
+    // The read clears the frame flag; a step setting it in this same cycle
+    // (Cpu_Cycle runs after the access) sets it again.
+    frame_irq_ = false;
+    Update_Irq();
+    return s;
+}
+
+void Apu::Set_Synthesis(bool on) {
+    synthesis_ = on;
+    output_dirty_ = true;
+}
+
+void Apu::Set_Channel_Enabled(Apu_Channel channel, bool on) {
+    const uint8_t bit = uint8_t(1u << unsigned(channel));
+    channel_mask_ = on ? uint8_t(channel_mask_ | bit) : uint8_t(channel_mask_ & ~bit);
+    output_dirty_ = true;
+}
+
+bool Apu::Channel_Enabled(Apu_Channel channel) const {
+    return (channel_mask_ >> unsigned(channel)) & 1;
+}
+
+uint8_t Apu::Length_Counter(Apu_Channel channel) const {
+    switch (channel) {
+    case Apu_Channel::Pulse1: return pulse_[0].Length.Value;
+    case Apu_Channel::Pulse2: return pulse_[1].Length.Value;
+    case Apu_Channel::Triangle: return triangle_.Length.Value;
+    case Apu_Channel::Noise: return noise_.Length.Value;
+    case Apu_Channel::Dmc: return 0;
+    }
+    return 0;
+}
+
+void Apu::State(State_Io& io) {
+    // The units are plain structs of trivially copyable fields: each goes
+    // whole, so a field added to one can't be forgotten here.
+    io(pulse_[0]);
+    io(pulse_[1]);
+    io(triangle_);
+    io(noise_);
+    io(dmc_);
+    io(five_step_);
+    io(irq_inhibit_);
+    io(frame_irq_);
+    io(last_4017_);
+    io(pending_4017_);
+    io(frame_reset_at_);
+    io(frame_position_);
+    io(frame_step_);
+    io(cycle_);
+    io(Irq);
+    io(Dmc_Dma_Request);
+    io(Dmc_Dma_Address);
+    if (io.Loading()) {
+        // What was queued belongs to the timeline left behind.
+        sound_.Clear();
+        output_dirty_ = true;
+    }
+}
 
 }  // namespace nes
