@@ -118,7 +118,6 @@ void Emu::Build_Menus() {
     Menu_Emu_Pause->setCheckable(true);
     Menu_Emu_Reset = item(Menu_Emu, QStringLiteral("&Reset"), &Emu::Menu_Emu_Reset_Click);
     Menu_Emu_Debugg = item(Menu_Emu, QStringLiteral("&Debugger"), &Emu::Menu_Emu_Debugg_Click);
-    Menu_Machine = Menu_Emu->addMenu(QStringLiteral("&Machine"));
     Menu_Video = Menu_Emu->addMenu(QStringLiteral("&Video"));
     Menu_Video_DobleBuff = checked_item(Menu_Video, QStringLiteral("Double Buffer"), nullptr);
     Menu_Video_Mask = checked_item(Menu_Video, QStringLiteral("Use Masks"), nullptr);
@@ -132,6 +131,8 @@ void Emu::Build_Menus() {
     Menu_Emu_Limit_Speed = checked_item(Menu_Emu, QStringLiteral("Limit Speed (60 fps)"), nullptr);
     connect(Menu_Emu_Limit_Speed, &QAction::toggled, this, [this](bool on) { Services_Qt.Limit_Speed = on; });
     Services_Qt.Limit_Speed = true;
+    Menu_Emu->addSeparator();
+    Menu_Machine = Menu_Emu->addMenu(QStringLiteral("&Machine"));
 
     menu_Visualizar = menuBar()->addMenu(QStringLiteral("View"));
     menu_Visualizar_Options = item(menu_Visualizar, QStringLiteral("Options"), &Emu::menu_Visualizar_Options_Click);
@@ -142,12 +143,12 @@ void Emu::Build_Menus() {
         Patterns_Form->show();
         Patterns_Form->Refresh();
     }, Qt::QueuedConnection);
-    Build_Nes_Menus();
     menu_Visualizar->addSeparator();  // menu_traco
     menu_Velnor_Home_Page = item(menu_Visualizar, QStringLiteral("Velnor Home Page"), nullptr);
     menu_Velnor_Home_Page->setEnabled(false);
     menu_Dornak_Home_Page = item(menu_Visualizar, QStringLiteral("Velnor Team Home Page"), nullptr);
     menu_Dornak_Home_Page->setEnabled(false);
+    Build_Nes_Menus();  // the second machine's items, after the classic ones
 
     Menu_Help = menuBar()->addMenu(QStringLiteral("&Help"));
     Menu_Help_Keys = item(Menu_Help, QStringLiteral("&Keys"), &Emu::Menu_Help_Keys_Click);

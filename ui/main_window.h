@@ -130,6 +130,7 @@ private:
     // The classic window's place and fixed size while the other machine shows.
     QRect Classic_Geometry;
     QSize Classic_Fixed_Size;
+    QString Classic_Panels[3];
 };
 
 // The one main window, while it exists.

@@ -19,11 +19,11 @@
 #include "ui/nes_settings.h"
 #include "ui/nes_view.h"
 #include "ui/ppu_viewer.h"
+#include "ui/screen_view.h"
 #include "ui/sound_link.h"
 
 namespace {
 
-const char* const Classic_Panel_Texts[3] = {"Frameskip :", "", "Velnor 32 Beta - Public Version"};
 
 const char* const Nes_Start_Refused_Text = "There is no cartridge to start: open one with File > Open first.";
 
@@ -91,9 +91,12 @@ void Emu::Build_Nes_Menus() {
 }
 
 void Emu::Load_Machine_Choice() {
+    // Disabled until the hardware model is chosen.
+    Menu_Ppu_Viewer->setEnabled(false);
+    Menu_Window_Size->setEnabled(false);
+    for (QAction* a : {Menu_Nes_Integer, Menu_Nes_Aspect, Menu_Nes_Crop}) a->setEnabled(false);
     const Machine_Kind kind = Read_Machine_Choice();
     if (kind != Machine_Kind::Classic) Select_Machine(kind);
-    Show_Machine_Status();
 }
 
 void Emu::Select_Machine(Machine_Kind kind) {
@@ -118,6 +121,7 @@ void Emu::Select_Machine(Machine_Kind kind) {
     for (QAction* a : {Menu_Nes_Integer, Menu_Nes_Aspect, Menu_Nes_Crop}) a->setEnabled(nes);
 
     if (nes) {
+        for (int i = 0; i < 3; ++i) Classic_Panels[i] = StatusBar1_Panel[i]->text();
         Classic_Geometry = geometry();
         Classic_Fixed_Size = minimumSize() == maximumSize() ? minimumSize() : QSize();
         Screens->setCurrentWidget(Nes_Screen);
@@ -162,9 +166,9 @@ void Emu::Apply_Nes_Video_Option() {
 
 void Emu::Show_Machine_Status() {
     if (Current_Machine == Machine_Kind::Classic) {
-        StatusBar1_Panel[0]->setText(QString::fromUtf8(Classic_Panel_Texts[0]));
-        StatusBar1_Panel[1]->setText(QString::number(Emu_Flags.Frame_Skip));
-        StatusBar1_Panel[2]->setText(QString::fromUtf8(Classic_Panel_Texts[2]));
+        // Back from the hardware model: the classic panels as they were left.
+        for (int i = 0; i < 3; ++i)
+            if (!Classic_Panels[i].isNull()) StatusBar1_Panel[i]->setText(Classic_Panels[i]);
         return;
     }
     StatusBar1_Panel[0]->setText(QStringLiteral("NES hardware"));
@@ -175,7 +179,7 @@ void Emu::Show_Machine_Status() {
         const QString name = QFileInfo(QString::fromStdString(Nes->Model().Rom_Path())).fileName();
         text = text.isEmpty() ? name : name + QStringLiteral(" | ") + text;
     }
-    StatusBar1_Panel[2]->setText(text.isEmpty() ? QString::fromUtf8(Classic_Panel_Texts[2]) : text);
+    StatusBar1_Panel[2]->setText(text.isEmpty() ? QStringLiteral("Velnor 32 Beta - Public Version") : text);
 }
 
 void Emu::Nes_Sound_Note(const std::string&) {
