@@ -189,7 +189,6 @@ void Emu::Nes_Sound_Note(const std::string&) {
 void Emu::Nes_Open_Chosen(const std::string& path) {
     std::string error;
     const bool opened = Nes->Open(path, error);
-    if (opened) Services->Set_Menu_Enabled(::Menu_Emu_Start, true);
     Show_Machine_Status();
     if (!opened) {
         Services->Message_Box(error, "Sorry", Icon_Error);

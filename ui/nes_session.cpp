@@ -22,7 +22,7 @@ std::string Nes_Debugger_Line(const Machine_Model& model, uint16_t address, int&
         else
             at += std::snprintf(line + at, sizeof line - at, "   ");
     }
-    return std::string(line) + " : " + text;
+    return std::string(line) + ": " + text;
 }
 
 Nes_Session::Nes_Session(Nes_View* view)
@@ -32,6 +32,7 @@ Nes_Session::~Nes_Session() = default;
 
 bool Nes_Session::Open(const std::string& path, std::string& error) {
     if (!Machine->Load(path, error)) return false;
+    Services->Set_Menu_Enabled(Menu_Emu_Start, true);
     for (std::string& line : History) line.clear();
     Audio->Clear();
     if (View) View->Clear();
@@ -74,33 +75,38 @@ void Nes_Session::Refresh_Debugger(bool scroll_history) {
 
 // Debugger buttons: 1 Step, 2 Run, 3 BreakPt (steps on without waiting,
 // refreshing as it goes), 4 Close (leaves debugger mode).
-void Nes_Session::Debugger_Step() {
+bool Nes_Session::Debugger_Step() {
     if (Emu_Flags.Debug_Command == 2) {
-        Machine->Set_Buttons(0, Joypad_State);
-        Machine->Run_Frame();
-        ++Frames_Run;
-        Show_Frame();
+        Run_One_Frame();
         Refresh_Debugger(false);
-        return;
+        return true;
     }
     Refresh_Debugger(true);
     while (Emu_Flags.Debug_Command == 0) {
         Services->Yield();
         // A Pause or a switched-off debugger ends the wait without stepping.
-        if (Emu_Flags.Pause_Flag || !Emu_Flags.Debug_Active) return;
+        if (Emu_Flags.Pause_Flag || !Emu_Flags.Debug_Active) return false;
     }
     switch (Emu_Flags.Debug_Command) {
     case 1: Emu_Flags.Debug_Command = 0; break;
     case 4:
         Emu_Flags.Debug_Active = 0;
         Services->Show_Debugger(false);
-        return;
+        return false;
     default: break;
     }
     Machine->Set_Buttons(0, Joypad_State);
     const uint64_t frame = Machine->Console().Picture_Unit().Frame_Count();
     Machine->Step_Instruction();
     if (Machine->Console().Picture_Unit().Frame_Count() != frame) ++Frames_Run;
+    Show_Frame();
+    return false;
+}
+
+void Nes_Session::Run_One_Frame() {
+    Machine->Set_Buttons(0, Joypad_State);
+    Machine->Run_Frame();
+    ++Frames_Run;
     Show_Frame();
 }
 
@@ -121,20 +127,22 @@ void Nes_Session::Run_Loop() {
     Emu_Flags.Pause_Flag = 0;
     Emu_Flags.Loop_Running = -1;
     if (Emu_Flags.Debug_Active) Services->Show_Debugger(true);
-    Audio->Resume();
 
     for (;;) {
-        if (Emu_Flags.Debug_Active) {
-            Debugger_Step();
-        } else {
-            Machine->Set_Buttons(0, Joypad_State);
-            Machine->Run_Frame();
-            ++Frames_Run;
-            Show_Frame();
-        }
+        // The debugger silences the sound as a Pause does; both are cheap when nothing changes.
+        if (Emu_Flags.Debug_Active)
+            Audio->Pause();
+        else
+            Audio->Resume();
+        bool whole_frame = true;
+        if (Emu_Flags.Debug_Active)
+            whole_frame = Debugger_Step();
+        else
+            Run_One_Frame();
         if (Check_Halt()) break;
-        // The device's queue is the clock while sound plays; the timer otherwise.
-        if (!Audio->Frame_Done() && Pace_Frame) Pace_Frame();
+        // The device's queue is the clock while sound plays, the timer otherwise;
+        // single steps go at the pace of the buttons.
+        if (whole_frame && !Audio->Frame_Done() && Pace_Frame) Pace_Frame();
         Services->Yield();
         if (Emu_Flags.Pause_Flag) break;
     }

@@ -48,7 +48,9 @@ public:
 
 private:
     void Show_Frame();
-    void Debugger_Step();
+    void Run_One_Frame();
+    // One debugger pass; true when it ran a whole frame (the Run button).
+    bool Debugger_Step();
     void Refresh_Debugger(bool scroll_history);
     bool Check_Halt();
 
