@@ -82,6 +82,7 @@ public:
     // ---- For tests and the debugger ------------------------------------------------
     uint64_t Cycle() const { return cycle_; }
     uint8_t Length_Counter(Apu_Channel channel) const;
+    uint16_t Pulse_Period(int channel) const { return pulse_[channel & 1].Period; }
     uint16_t Dmc_Bytes_Remaining() const { return dmc_.Bytes_Remaining; }
     uint8_t Dmc_Level() const { return dmc_.Level; }
     // The mixer's output for the channels' current levels, 0..~1.

@@ -127,21 +127,24 @@ void Console::Set_Pc(uint16_t pc) { cpu_.Pc = pc; }
 uint64_t Console::Cpu_Cycles() const { return cycle_counter_; }
 
 // ---- The clock ------------------------------------------------------------------
-// Cycle count, APU cycle and the first PPU dot come before the access; the
-// other two dots after it. The split decides on which dot a $2002 read or a
-// $2000 write lands (ppu_vbl_nmi checks this to the dot).
+// The cycle count and the first PPU dot come before the access; the APU's
+// cycle ends with it (so a register write meets that cycle's frame-counter
+// clock as on the chip), then the other two dots. The dot split decides on
+// which dot a $2002 read or a $2000 write lands (ppu_vbl_nmi checks this).
 inline void Console::Clock_Before_Access() {
     ++cycle_counter_;
-    apu_.Cpu_Cycle();
     ppu_.Tick();
 }
 
 inline void Console::Clock_After_Access() {
+    apu_.Cpu_Cycle();
     ppu_.Tick();
     ppu_.Tick();
 }
 
-uint8_t Console::Read(uint16_t address) {
+// Inlined into the CPU's instruction code (the CPU template is instantiated
+// in this file only); the DMA path stays out of line.
+inline uint8_t Console::Read(uint16_t address) {
     if (oam_dma_pending_ | apu_.Dmc_Dma_Request) [[unlikely]]
         Run_Dma(address);
     Clock_Before_Access();
@@ -150,7 +153,7 @@ uint8_t Console::Read(uint16_t address) {
     return value;
 }
 
-void Console::Write(uint16_t address, uint8_t value) {
+inline void Console::Write(uint16_t address, uint8_t value) {
     Clock_Before_Access();
     Decode_Write(address, value);
     Clock_After_Access();
@@ -234,7 +237,7 @@ uint8_t Console::Peek(uint16_t address) const {
 // Idle cycles repeat the CPU's halted read, with its side effects ($2007
 // advances), except on the pad ports: a pad sees one read per run of
 // back-to-back reads, and the CPU's own read after the DMA is that one.
-void Console::Run_Dma(uint16_t halted_address) {
+[[gnu::noinline]] void Console::Run_Dma(uint16_t halted_address) {
     const bool pad_port = halted_address == 0x4016 || halted_address == 0x4017;
     auto idle_cycle = [&] {
         Clock_Before_Access();

@@ -13,21 +13,26 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 runner=${VELNOR_RUN:-$here/build/velnor-run}
 pass=0; fail=0; timeout=0
 while IFS= read -r rom; do
-    out=$("$runner" --machine nes --test-result --frames "$frames" "$rom" 2>&1)
+    # One run: the $6000 report if there is one, and the name table after the
+    # last frame (its 30 rows come first in the output, the report text after).
+    out=$("$runner" --machine nes --test-result --screen-text --frames "$frames" "$rom" 2>&1)
     rc=$?
-    text=$(tr '\n' ' ' <<<"$out" | sed -E 's/ +/ /g; s/^ //; s/ $//')
+    screen=$(head -n 30 <<<"$out")
+    report=$(tail -n +31 <<<"$out")
     if [ $rc -eq 5 ]; then
-        # No $6000 report: look at the screen instead.
-        screen=$("$runner" --machine nes --screen-text --frames "$frames" "$rom" 2>&1)
-        rc=$?
+        # No final $6000 report: judge by the screen.
         text=$(tr '\n' ' ' <<<"$screen" | sed -E 's/ +/ /g; s/^ //; s/ $//')
-        if [ $rc -ne 0 ]; then status=FAIL
-        elif grep -q "FAILED" <<<"$screen"; then status=FAIL
+        if grep -q "FAILED" <<<"$screen"; then status=FAIL
         elif grep -q "PASSED" <<<"$screen"; then status=PASS
         else status=TIMEOUT
         fi
-    elif [ $rc -eq 0 ]; then status=PASS
-    else status=FAIL; text="exit $rc: $text"
+    else
+        text=$(tr '\n' ' ' <<<"$report" | sed -E 's/ +/ /g; s/^ //; s/ $//')
+        if [ $rc -eq 0 ]; then status=PASS
+        else status=FAIL; text="exit $rc: $text"
+        fi
+        # Messages (a halted CPU, an unloadable file) come before any screen.
+        if [ $rc -ge 2 ]; then text="exit $rc: $(tr '\n' ' ' <<<"$out" | sed -E 's/ +/ /g')"; fi
     fi
     case $status in PASS) pass=$((pass+1));; FAIL) fail=$((fail+1));; *) timeout=$((timeout+1));; esac
     printf '%-7s  %s  (%s)\n' "$status" "${rom#"$folder"/}" "${text:0:160}"
