@@ -124,7 +124,6 @@ Apu::Apu() {
 
 void Apu::Reset(bool power_on) {
     if (power_on) {
-        const uint64_t cycle = cycle_;
         const bool synthesis = synthesis_;
         const uint8_t mask = channel_mask_;
         pulse_[0] = Pulse{};
@@ -142,7 +141,7 @@ void Apu::Reset(bool power_on) {
         last_4017_ = 0;
         Dmc_Dma_Request = false;
         Dmc_Dma_Address = 0;
-        cycle_ = cycle;
+        cycle_ = 0;  // counts with the console's cycles from here
         synthesis_ = synthesis;
         channel_mask_ = mask;
     }
@@ -161,9 +160,11 @@ void Apu::Frame_Counter_Write(uint8_t value) {
     irq_inhibit_ = (value & 0x40) != 0;
     if (irq_inhibit_) frame_irq_ = false;  // at once, not after the delay
     Update_Irq();
-    // The sequencer restarts 3 cycles after a write made on an APU cycle
-    // (odd cycles here), 4 after one made between APU cycles.
-    frame_reset_at_ = cycle_ + ((cycle_ & 1) ? 3 : 4);
+    // A write made on an APU cycle (odd cycles here) takes effect on the 3rd
+    // cycle after it, one made between APU cycles on the 4th: the restart
+    // runs at the end of cycle +2 or +3, so an access on +3 or +4 is the first
+    // to see it. Either way the restart falls on an APU cycle.
+    frame_reset_at_ = cycle_ + ((cycle_ & 1) ? 2 : 3);
 }
 
 void Apu::Quarter_Frame() {
@@ -469,10 +470,13 @@ void Apu::Write(uint16_t address, uint8_t value) {
             Dmc_Dma_Request = false;
         } else {
             if (dmc_.Bytes_Remaining == 0) Dmc_Restart();
-            // An empty buffer is filled by a fetch asked for 2 or 3 cycles on,
-            // depending on the APU cycle's phase.
+            // An empty buffer is filled at once: the fetch's first halt
+            // attempt comes on the 3rd cycle after a write on a put (odd)
+            // cycle, the 4th after one on a get (even) cycle. The console
+            // halts on the first read that starts with the request up, so it
+            // is raised at the end of cycle +1 or +2.
             if (!dmc_.Buffer_Full && dmc_.Bytes_Remaining > 0 && !Dmc_Dma_Request)
-                dmc_.Load_At = cycle_ + ((cycle_ & 1) ? 2 : 3);
+                dmc_.Load_At = cycle_ + ((cycle_ & 1) ? 1 : 2);
         }
         Update_Irq();
         break;

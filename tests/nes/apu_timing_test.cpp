@@ -81,7 +81,7 @@ TEST(NesApuFrameCounter, StepsAfterWritesOfEitherParity) {
     struct Case {
         uint8_t value;
         int parity;
-        uint64_t delay;  // to the restart: 3 after a write on an APU cycle, else 4
+        uint64_t delay;  // to the restart: 2 after a write on an APU cycle (odd), else 3
         std::vector<uint64_t> quarter, half, irq;
     };
     const std::vector<uint64_t> four_q = {7457, 14913, 22371, 29829, 29830 + 7457, 29830 + 14913, 29830 + 22371, 29830 + 29829};
@@ -90,12 +90,12 @@ TEST(NesApuFrameCounter, StepsAfterWritesOfEitherParity) {
     const std::vector<uint64_t> five_q = {0, 7457, 14913, 22371, 37281, 37282 + 7457, 37282 + 14913, 37282 + 22371};
     const std::vector<uint64_t> five_h = {0, 14913, 37281, 37282 + 14913};
     const Case cases[] = {
-        {0x00, 1, 3, four_q, four_h, four_irq},
-        {0x00, 0, 4, four_q, four_h, four_irq},
-        {0x40, 1, 3, four_q, four_h, {}},
-        {0x80, 1, 3, five_q, five_h, {}},
-        {0x80, 0, 4, five_q, five_h, {}},
-        {0xC0, 0, 4, five_q, five_h, {}},
+        {0x00, 1, 2, four_q, four_h, four_irq},
+        {0x00, 0, 3, four_q, four_h, four_irq},
+        {0x40, 1, 2, four_q, four_h, {}},
+        {0x80, 1, 2, five_q, five_h, {}},
+        {0x80, 0, 3, five_q, five_h, {}},
+        {0xC0, 0, 3, five_q, five_h, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "$4017=" << int(c.value) << " parity " << c.parity);
@@ -113,14 +113,14 @@ TEST(NesApuFrameCounter, StepsAfterWritesOfEitherParity) {
 
 TEST(NesApuFrameCounter, FirstFlagAfterPowerUpAndAfterResetRewritesLastMode) {
     Bench b;
-    // Power-up acts as a write of $00: the flag first rises 29828 cycles
-    // after the restart, which comes 4 cycles after cycle 0.
+    // Power-up acts as a write of $00 on cycle 0: the flag first rises 29828
+    // cycles after the restart, which comes 3 cycles on.
     uint64_t rise = 0;
     while (!(b.apu.Peek_Status() & 0x40)) {
         rise = b.apu.Cycle();
         b.Cycle();
     }
-    EXPECT_EQ(rise, 4u + 29828u);
+    EXPECT_EQ(rise, 3u + 29828u);
     EXPECT_TRUE(b.apu.Irq);
 
     // The reset button: flag cleared, the 5-step mode written last is kept.
@@ -170,7 +170,7 @@ TEST(NesApuFrameCounter, ReadOnTheCyclesTheFlagIsSetDoesNotKeepItClear) {
         b.Run(40);
         b.Align(1);
         b.apu.Write(0x4017, 0x00);
-        b.Run(3 + c.read_at);  // the restart is 3 cycles after a write on an odd cycle
+        b.Run(2 + c.read_at);  // the restart ends cycle +2 after a write on an odd cycle
         EXPECT_EQ(bool(b.apu.Read_Status() & 0x40), c.read_value);
         b.Run(4);
         EXPECT_EQ(bool(b.apu.Peek_Status() & 0x40), c.set_after);
@@ -253,12 +253,12 @@ TEST(NesApuLength, ReloadOnAClockingCycle) {
         Bench b;
         b.Run(40);
         b.Align(1);
-        b.apu.Write(0x4017, 0x00);  // restart 3 cycles on
+        b.apu.Write(0x4017, 0x00);  // restart 2 cycles on
         b.apu.Write(0x4015, 0x01);
         if (c.load_start) b.apu.Write(0x4003, c.start);
         b.Cycle();
-        // First half frame: 3 + 14913 cycles after the write's cycle.
-        b.Run(3 + 14913 - 1 - (c.same_cycle ? 0 : -1));
+        // First half frame: 2 + 14913 cycles after the write's cycle.
+        b.Run(2 + 14913 - 1 + (c.same_cycle ? 0 : 1));
         b.apu.Write(0x4003, 0x08);
         b.Cycle();
         EXPECT_EQ(b.apu.Length_Counter(Apu_Channel::Pulse1), c.after);
@@ -275,7 +275,7 @@ TEST(NesApuLength, HaltWrittenOnAClockingCycleActsAfterTheClock) {
         b.apu.Write(0x4000, set_halt ? 0x00 : 0x20);
         b.apu.Write(0x4003, 0x08);  // 254
         b.Cycle();
-        b.Run(3 + 14913 - 1);
+        b.Run(2 + 14913 - 1);
         b.apu.Write(0x4000, set_halt ? 0x20 : 0x00);
         b.Cycle();
         // Setting halt on the clock: the clock still counts. Clearing it: it doesn't.
