@@ -78,6 +78,7 @@ public:
     QAction* Menu_Nes_Aspect = nullptr;
     QAction* Menu_Nes_Crop = nullptr;
     QAction* Menu_Ppu_Viewer = nullptr;
+    QAction* Menu_Sound = nullptr;  // the hardware model's sound settings
     QAction* Menu_Patterns = nullptr;
     // The client area: the classic Screen, or the hardware model's picture.
     QStackedWidget* Screens = nullptr;

@@ -21,6 +21,7 @@
 #include "ui/ppu_viewer.h"
 #include "ui/screen_view.h"
 #include "ui/sound_link.h"
+#include "ui/sound_options_dialog.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ const char* const Nes_Start_Refused_Text = "There is no cartridge to start: open
 
 // Kept between showings; a child of the main window, so it goes with it.
 QPointer<Ppu_Viewer> Ppu_Viewer_Form;
+QPointer<Sound_Options_Dialog> Sound_Form;
 
 }  // namespace
 
@@ -73,6 +75,16 @@ void Emu::Build_Nes_Menus() {
     Menu_Nes_Crop = option(QStringLiteral("&Crop Overscan"), video.Crop_Overscan);
     Menu_Ppu_Viewer = menu_Visualizar->addAction(QStringLiteral("P&PU Viewer"));
     connect(Menu_Ppu_Viewer, &QAction::triggered, this, [this] { Nes_Ppu_Viewer(); }, Qt::QueuedConnection);
+    Menu_Sound = menu_Visualizar->addAction(QStringLiteral("&Sound..."));
+    connect(Menu_Sound, &QAction::triggered, this, [this] {
+        if (!Sound_Form) {
+            Sound_Form = new Sound_Options_Dialog(this);
+            Sound_Form->On_Change = [this](const Sound_Options& options) { Nes->Sound()->Apply(options); };
+        }
+        Sound_Form->Load(Read_Sound_Options());
+        Sound_Form->show();
+        Sound_Form->raise();
+    }, Qt::QueuedConnection);
 
     Nes->Pace_Frame = [this] { Services_Qt.Pace_Frame(); };
     Nes->Sound()->On_Note = [this](const std::string& note) { Nes_Sound_Note(note); };

@@ -1,49 +1,184 @@
 // Sound for the hardware model in the window (see sound_link.h).
+//
+// Pacing by the device: the queue aims at the latency chosen in Options. The
+// run waits while the queue is above its high mark (the latency), and the
+// resampling ratio is trimmed in proportion to how far the queue is from the
+// middle of its marks, at most +-0.5 %, so the emulated and the device's
+// clocks never drift apart and the queue neither runs dry nor grows.
 #include "ui/sound_link.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 
 #include "nes/console.h"
 
-class Audio_Output {};
-class Audio_Pacer {};
+#if VELNOR_HAS_AUDIO
+#include "audio/audio_output.h"
+#else
+namespace audio {
+class Audio_Output {
+public:
+    virtual ~Audio_Output() = default;
+};
+}  // namespace audio
+#endif
 
-Sound_Link::Sound_Link(nes::Console& console) : Console(console) {}
+std::function<std::unique_ptr<audio::Audio_Output>()> Sound_Link::Make_Output;
+
+namespace {
+
+constexpr int Output_Rate = 48000;
+constexpr double Max_Trim = 0.005;
+
+// Waits about one millisecond inside the event loop, so the window stays live.
+void Wait_A_Moment() {
+    QEventLoop wait;
+    QTimer::singleShot(1, Qt::PreciseTimer, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+}  // namespace
+
+Sound_Link::Sound_Link(nes::Console& console) : Console(console) { Update_Synthesis(); }
 
 Sound_Link::~Sound_Link() = default;
 
 void Sound_Link::Apply(const Sound_Options& options) {
+    const bool reopen = options.Latency_Ms != Current.Latency_Ms;
     Current = options;
+    nes::Apu& apu = Console.Audio_Unit();
+    apu.Set_Volume(float(options.Volume) / 100.0f);
+    for (int i = 0; i < Sound_Channel_Count; ++i) apu.Set_Channel_Enabled(nes::Apu_Channel(i), options.Channel_On[i]);
+#if VELNOR_HAS_AUDIO
+    if (Device && Device->Is_Open()) {
+        if (reopen) {
+            Device->Close();
+            Tried_Open = false;
+            if (Running && !Current.Mute) Open_Device();
+        } else {
+            Device->Set_Paused(!Running || Current.Mute);
+        }
+    } else if (Running && !Current.Mute && !Tried_Open) {
+        Open_Device();
+    }
+#else
+    (void)reopen;
+#endif
+    Update_Synthesis();
     Notify();
+}
+
+bool Sound_Link::Open_Device() {
+#if VELNOR_HAS_AUDIO
+    Tried_Open = true;
+    if (!Device) Device = Make_Output ? Make_Output() : audio::Make_Sdl_Output();
+    std::string reason;
+    if (!Device || !Device->Open(Output_Rate, Current.Latency_Ms, reason)) {
+        Unavailable = reason.empty() ? std::string("no audio device") : reason;
+        return false;
+    }
+    Unavailable.clear();
+    Console.Audio_Unit().Set_Output_Rate(Device->Rate());
+    Console.Audio_Unit().Clear_Samples();
+    return true;
+#else
+    Tried_Open = true;
+    Unavailable = "this build has no audio output";
+    return false;
+#endif
 }
 
 void Sound_Link::Resume() {
-    if (!Tried_Open) {
-        Tried_Open = true;
-        Set_Unavailable("this build has no audio output");
-    }
+    if (Running) return;
     Running = true;
-}
-
-void Sound_Link::Pause() { Running = false; }
-
-void Sound_Link::Clear() {}
-
-bool Sound_Link::Frame_Done() { return false; }
-
-bool Sound_Link::Playing() const { return false; }
-
-int Sound_Link::Queued_Samples() const { return 0; }
-
-std::string Sound_Link::Note() const {
-    if (!Unavailable.empty()) return "No sound: " + Unavailable;
-    if (Current.Mute) return "Sound muted";
-    return {};
-}
-
-void Sound_Link::Set_Unavailable(const std::string& reason) {
-    Unavailable = reason;
+    if (!Current.Mute && !Tried_Open) Open_Device();
+#if VELNOR_HAS_AUDIO
+    if (Playing()) {
+        Device->Set_Paused(false);
+        // Half the latency of silence first, so the first frames don't run the queue dry.
+        const std::vector<int16_t> silence((Low_Mark() + High_Mark()) / 2, 0);
+        Device->Queue(silence.data(), silence.size());
+    }
+#endif
+    Update_Synthesis();
     Notify();
 }
 
+void Sound_Link::Pause() {
+    if (!Running) return;
+    Running = false;
+#if VELNOR_HAS_AUDIO
+    if (Device && Device->Is_Open()) Device->Set_Paused(true);  // stops and drops the queue
+#endif
+    Console.Audio_Unit().Clear_Samples();
+    Update_Synthesis();
+}
+
+void Sound_Link::Clear() {
+    Console.Audio_Unit().Clear_Samples();
+#if VELNOR_HAS_AUDIO
+    if (Device && Device->Is_Open()) Device->Clear();
+#endif
+}
+
+bool Sound_Link::Playing() const {
+#if VELNOR_HAS_AUDIO
+    return Running && !Current.Mute && Device && Device->Is_Open();
+#else
+    return false;
+#endif
+}
+
+size_t Sound_Link::Queued_Samples() const {
+#if VELNOR_HAS_AUDIO
+    if (Device && Device->Is_Open()) return Device->Queued();
+#endif
+    return 0;
+}
+
+size_t Sound_Link::High_Mark() const {
+    int rate = Output_Rate;
+#if VELNOR_HAS_AUDIO
+    if (Device && Device->Is_Open()) rate = Device->Rate();
+#endif
+    return size_t(rate) * size_t(Current.Latency_Ms) / 1000;
+}
+
+size_t Sound_Link::Low_Mark() const { return High_Mark() / 2; }
+
+bool Sound_Link::Frame_Done() {
+    nes::Apu& apu = Console.Audio_Unit();
+    if (!Playing()) {
+        apu.Clear_Samples();
+        return false;
+    }
+#if VELNOR_HAS_AUDIO
+    Buffer.resize(apu.Samples_Available());
+    const size_t got = apu.Read_Samples(Buffer.data(), Buffer.size());
+    Device->Queue(Buffer.data(), got);
+
+    const double middle = double(Low_Mark() + High_Mark()) / 2;
+    const double off = (middle - double(Device->Queued())) / std::max(1.0, middle);
+    apu.Set_Rate_Adjustment(std::clamp(off * Max_Trim, -Max_Trim, Max_Trim));
+    // A full queue holds the run back until the device has played its share;
+    // a device that stops taking samples holds it no longer than a few frames.
+    for (int waited = 0; Playing() && Device->Queued() > High_Mark() && waited < 100; ++waited) Wait_A_Moment();
+#endif
+    return true;
+}
+
+std::string Sound_Link::Note() const {
+    if (Current.Mute) return "Sound muted";
+    if (!Unavailable.empty()) return "No sound: " + Unavailable;
+    return {};
+}
+
+void Sound_Link::Update_Synthesis() { Console.Audio_Unit().Set_Synthesis(Playing()); }
+
 void Sound_Link::Notify() {
-    if (On_Note) On_Note(Note());
+    const std::string note = Note();
+    if (note == Last_Note) return;
+    Last_Note = note;
+    if (On_Note) On_Note(note);
 }

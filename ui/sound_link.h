@@ -17,12 +17,16 @@
 namespace nes {
 class Console;
 }
+namespace audio {
 class Audio_Output;
-class Audio_Pacer;
+}
 
 class Sound_Link {
 public:
     explicit Sound_Link(nes::Console& console);
+    // What makes the device; tests put a fake or a failing one here. Unset:
+    // the SDL output (or none in a build without the audio library).
+    static std::function<std::unique_ptr<audio::Audio_Output>()> Make_Output;
     ~Sound_Link();
 
     // Volume, mute, channels and latency; a changed latency reopens the device.
@@ -46,19 +50,23 @@ public:
     std::string Note() const;
     std::function<void(const std::string&)> On_Note;
 
-    // Samples the device holds, and the marks the pace keeps it between.
-    int Queued_Samples() const;
+    // Samples the device holds, and the marks the pace keeps it between:
+    // below the low mark the ratio is raised, above the high mark the run waits.
+    size_t Queued_Samples() const;
+    size_t Low_Mark() const;
+    size_t High_Mark() const;
 
 private:
-    void Set_Unavailable(const std::string& reason);
+    bool Open_Device();
+    void Update_Synthesis();
     void Notify();
 
     nes::Console& Console;
     Sound_Options Current;
-    std::unique_ptr<Audio_Output> Device;
-    std::unique_ptr<Audio_Pacer> Pacer;
+    std::unique_ptr<audio::Audio_Output> Device;
     bool Tried_Open = false;
     bool Running = false;
-    std::string Unavailable;  // the reason the device could not be opened
+    std::string Unavailable;  // why the device could not be opened
+    std::string Last_Note;
     std::vector<int16_t> Buffer;
 };
