@@ -8,7 +8,11 @@
 //   velnor-run [--machine classic|nes] [--frames N] [--skip N]
 //              [--video 2x-dirty|2x|1x|direct] [--png FILE] [--trace FILE]
 //              [--pc HEX] [--hold BUTTONS@FROM-TO]... [--stats]
-//              [--test-result] [--screen-text] [--dump-ram FILE] ROM
+//              [--test-result] [--screen-text] [--dump-ram FILE] [--wav FILE] ROM
+//
+// --wav writes the run's sound as 48 kHz 16-bit mono PCM, as long as the
+// emulated time (the classic model is silent: that length of silence). Sound
+// synthesis runs only when it is asked for.
 //
 // Exit status: 0 success (with --test-result: the program passed); 1 an
 // output file could not be written, or --test-result saw a failure code;
@@ -17,6 +21,7 @@
 // is printed first); 5 --test-result: the frames ran out before a result.
 // Every message box goes to stderr as "TITLE: TEXT".
 #include <chrono>
+#include <cmath>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +40,7 @@
 #include "models/nes_model.h"
 #include "nes/console.h"
 #include "tools/png_writer.h"
+#include "tools/wav_writer.h"
 #include "video/frame_loop.h"
 #include "video/screens.h"
 
@@ -46,7 +52,7 @@ const char* const Usage =
     "usage: velnor-run [--machine classic|nes] [--frames N] [--skip N]\n"
     "                  [--video 2x-dirty|2x|1x|direct] [--png FILE] [--trace FILE]\n"
     "                  [--pc HEX] [--hold BUTTONS@FROM-TO]... [--stats]\n"
-    "                  [--test-result] [--screen-text] [--dump-ram FILE] ROM\n"
+    "                  [--test-result] [--screen-text] [--dump-ram FILE] [--wav FILE] ROM\n"
     "  BUTTONS: A,B,Select,Start,Up,Down,Left,Right (comma-separated);\n"
     "  FROM-TO: frames, inclusive, counted from 0 (frame k = slices 32k..32k+31)\n";
 
@@ -68,7 +74,12 @@ struct Options {
     bool Test_Result = false;
     bool Screen_Text = false;
     std::string Dump_Ram;
+    std::string Wav;
 };
+
+constexpr int Wav_Rate = 48000;
+// The classic model's frame rate: the NTSC console's, 1789772.7 Hz / 29780.5.
+constexpr double Classic_Frames_Per_Second = 60.0988;
 
 // ---- Test programs' $6000 report ------------------------------------------------
 // Once $6001-$6003 hold DE B0 61, $6000 is $80 while the program runs, $81
@@ -318,6 +329,8 @@ Options Parse_Arguments(int argc, char** argv) {
             o.Screen_Text = true;
         } else if (arg == "--dump-ram") {
             o.Dump_Ram = value();
+        } else if (arg == "--wav") {
+            o.Wav = value();
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(Usage, stdout);
             std::exit(0);
@@ -427,6 +440,18 @@ int Run_Classic(const Options& options) {
         std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Dump_Ram.c_str());
         return 1;
     }
+    if (!options.Wav.empty()) {
+        // No sound unit in this model: the run's length of silence.
+        const int64_t frames = options.Frames > 0 ? (Slices_Run - services.First_Slice) / Slices_Per_Frame : 0;
+        Wav_Writer wav;
+        const bool ok = wav.Open(options.Wav, Wav_Rate) &&
+                        wav.Write_Silence(size_t(std::llround(double(frames) * Wav_Rate / Classic_Frames_Per_Second))) &&
+                        wav.Close();
+        if (!ok) {
+            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Wav.c_str());
+            return 1;
+        }
+    }
     if (options.Test_Result) {
         if (services.Result < 0) return 5;
         std::printf("%s\n", Result_Text([](int a) { return Cpu_Memory[a] & 0xFF; }).c_str());
@@ -450,6 +475,23 @@ int Run_Nes(const Options& options) {
         return 2;
     }
     if (options.Set_Pc) console.Set_Pc(uint16_t(options.Pc));
+
+    Wav_Writer wav;
+    std::vector<int16_t> sound(8192);
+    nes::Apu& apu = console.Audio_Unit();
+    apu.Set_Synthesis(!options.Wav.empty());
+    if (!options.Wav.empty()) {
+        apu.Set_Output_Rate(Wav_Rate);
+        apu.Clear_Samples();
+        if (!wav.Open(options.Wav, Wav_Rate)) {
+            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Wav.c_str());
+            return 1;
+        }
+    }
+    auto drain_sound = [&] {
+        if (options.Wav.empty()) return;
+        while (size_t n = apu.Read_Samples(sound.data(), sound.size())) wav.Write(sound.data(), n);
+    };
 
     if (!options.Trace_File.empty()) {
         Trace_Out = std::fopen(options.Trace_File.c_str(), "w");
@@ -483,6 +525,7 @@ int Run_Nes(const Options& options) {
         console.Set_Buttons(0, held);
         console.Run_Frame();
         ++frames;
+        drain_sound();
         if (options.Test_Result) {
             result = watch.Check(frames, peek, [&console] { console.Reset(); });
             if (result >= 0) break;
@@ -490,6 +533,11 @@ int Run_Nes(const Options& options) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     console.Before_Instruction = nullptr;
+    drain_sound();
+    if (!options.Wav.empty() && !wav.Close()) {
+        std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Wav.c_str());
+        return 1;
+    }
     if (Trace_Out && std::fclose(Trace_Out) != 0) {
         Trace_Out = nullptr;
         std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
