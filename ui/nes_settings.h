@@ -29,7 +29,7 @@ struct Sound_Options {
     int Volume = 80;  // percent
     bool Mute = false;
     bool Channel_On[Sound_Channel_Count] = {true, true, true, true, true};
-    int Latency_Ms = 40;  // what the device queue aims at
+    int Latency_Ms = 50;  // queue and device buffer together
     bool operator==(const Sound_Options&) const = default;
 };
 constexpr int Min_Latency_Ms = 20;

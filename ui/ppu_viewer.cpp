@@ -39,12 +39,6 @@ struct Colours {
     uint32_t operator()(int palette, int value) const { return Rgb[value == 0 ? 0 : (palette * 4 + value) & 0x1F]; }
 };
 
-// The PPU's own state: OAM, palette RAM, the scroll and control registers.
-void Capture_Ppu_Registers(const nes::Ppu& ppu, Ppu_View_Data& data) {
-    (void)ppu;
-    (void)data;
-}
-
 uint32_t Nes_Colour_Rgb(int colour) {
     const unsigned grey = (colour & 0x0F) >= 0x0D ? 0 : 40 + (colour >> 4) * 70;
     return 0xFF000000u | grey << 16 | grey << 8 | grey;
@@ -60,14 +54,18 @@ QImage Blank(int width, int height) {
 
 void Capture_Ppu_View(nes::Console& console, Ppu_View_Data& data) {
     data = Ppu_View_Data{};
-    if (nes::Mapper* board = console.Board()) {
-        const nes::Ppu_Memory_Map& map = board->Map;
-        for (int i = 0; i < 8; ++i)
-            if (map.Chr[i]) std::memcpy(data.Chr + i * 0x400, map.Chr[i], 0x400);
-        for (int i = 0; i < 4; ++i)
-            if (map.Name_Table[i]) std::memcpy(data.Name_Tables[i], map.Name_Table[i], 0x400);
-    }
-    Capture_Ppu_Registers(console.Picture_Unit(), data);
+    if (!console.Loaded()) return;
+    const nes::Ppu& ppu = console.Picture_Unit();
+    // As the PPU's own address space shows them: the board's banks and mirroring.
+    for (int a = 0; a < 0x2000; ++a) data.Chr[a] = ppu.Peek_Memory(uint16_t(a));
+    for (int t = 0; t < 4; ++t)
+        for (int a = 0; a < 0x400; ++a) data.Name_Tables[t][a] = ppu.Peek_Memory(uint16_t(0x2000 + t * 0x400 + a));
+    std::memcpy(data.Oam, ppu.Oam(), sizeof data.Oam);
+    std::memcpy(data.Palette, ppu.Palette_Ram(), sizeof data.Palette);
+    data.T = ppu.Temp_Address();
+    data.Fine_X = ppu.Fine_X();
+    data.Ctrl = ppu.Control();
+    data.Mask = ppu.Mask();
 }
 
 uint32_t Ppu_View_Colour(int colour) { return Nes_Colour_Rgb(colour & 0x3F); }

@@ -1,10 +1,10 @@
 // Sound for the hardware model in the window (see sound_link.h).
 //
-// Pacing by the device: the queue aims at the latency chosen in Options. The
-// run waits while the queue is above its high mark (the latency), and the
-// resampling ratio is trimmed in proportion to how far the queue is from the
-// middle of its marks, at most +-0.5 %, so the emulated and the device's
-// clocks never drift apart and the queue neither runs dry nor grows.
+// Pacing by the device (audio/audio_pacing.h): the queue's marks come from
+// the latency chosen in View > Sound. The run waits until a frame's samples
+// fit under the high mark, and the pacer trims the resampling ratio (at most
+// +-0.5 %) so the emulated and the device's clocks never drift apart and the
+// queue neither runs dry nor grows.
 #include "ui/sound_link.h"
 
 #include <QEventLoop>
@@ -15,12 +15,14 @@
 
 #if VELNOR_HAS_AUDIO
 #include "audio/audio_output.h"
+#include "audio/audio_pacing.h"
 #else
 namespace audio {
 class Audio_Output {
 public:
     virtual ~Audio_Output() = default;
 };
+class Audio_Pacer {};
 }  // namespace audio
 #endif
 
@@ -29,7 +31,7 @@ std::function<std::unique_ptr<audio::Audio_Output>()> Sound_Link::Make_Output;
 namespace {
 
 constexpr int Output_Rate = 48000;
-constexpr double Max_Trim = 0.005;
+constexpr double Frames_Per_Second = 60.0988;
 
 // Waits about one millisecond inside the event loop, so the window stays live.
 void Wait_A_Moment() {
@@ -40,7 +42,9 @@ void Wait_A_Moment() {
 
 }  // namespace
 
-Sound_Link::Sound_Link(nes::Console& console) : Console(console) { Update_Synthesis(); }
+Sound_Link::Sound_Link(nes::Console& console) : Console(console), Pacer(std::make_unique<audio::Audio_Pacer>()) {
+    Update_Synthesis();
+}
 
 Sound_Link::~Sound_Link() = default;
 
@@ -81,6 +85,7 @@ bool Sound_Link::Open_Device() {
     Unavailable.clear();
     Console.Audio_Unit().Set_Output_Rate(Device->Rate());
     Console.Audio_Unit().Clear_Samples();
+    Pacer->Configure(Device->Rate(), Current.Latency_Ms, Device->Device_Buffer());
     return true;
 #else
     Tried_Open = true;
@@ -96,9 +101,7 @@ void Sound_Link::Resume() {
 #if VELNOR_HAS_AUDIO
     if (Playing()) {
         Device->Set_Paused(false);
-        // Half the latency of silence first, so the first frames don't run the queue dry.
-        const std::vector<int16_t> silence((Low_Mark() + High_Mark()) / 2, 0);
-        Device->Queue(silence.data(), silence.size());
+        Pacer->Reset();
     }
 #endif
     Update_Synthesis();
@@ -138,14 +141,20 @@ size_t Sound_Link::Queued_Samples() const {
 }
 
 size_t Sound_Link::High_Mark() const {
-    int rate = Output_Rate;
 #if VELNOR_HAS_AUDIO
-    if (Device && Device->Is_Open()) rate = Device->Rate();
+    return Pacer->Queue_Marks().High;
+#else
+    return 0;
 #endif
-    return size_t(rate) * size_t(Current.Latency_Ms) / 1000;
 }
 
-size_t Sound_Link::Low_Mark() const { return High_Mark() / 2; }
+size_t Sound_Link::Low_Mark() const {
+#if VELNOR_HAS_AUDIO
+    return Pacer->Queue_Marks().Low;
+#else
+    return 0;
+#endif
+}
 
 bool Sound_Link::Frame_Done() {
     nes::Apu& apu = Console.Audio_Unit();
@@ -154,23 +163,28 @@ bool Sound_Link::Frame_Done() {
         return false;
     }
 #if VELNOR_HAS_AUDIO
+    const size_t before = Device->Queued();
+    // Starting, or run dry: silence up to the target, so playback doesn't stutter.
+    if (const size_t silence = Pacer->Silence_Needed(before)) {
+        Buffer.assign(silence, 0);
+        Device->Queue(Buffer.data(), Buffer.size());
+    }
     Buffer.resize(apu.Samples_Available());
     const size_t got = apu.Read_Samples(Buffer.data(), Buffer.size());
     Device->Queue(Buffer.data(), got);
-
-    const double middle = double(Low_Mark() + High_Mark()) / 2;
-    const double off = (middle - double(Device->Queued())) / std::max(1.0, middle);
-    apu.Set_Rate_Adjustment(std::clamp(off * Max_Trim, -Max_Trim, Max_Trim));
-    // A full queue holds the run back until the device has played its share;
-    // a device that stops taking samples holds it no longer than a few frames.
-    for (int waited = 0; Playing() && Device->Queued() > High_Mark() && waited < 100; ++waited) Wait_A_Moment();
+    apu.Set_Rate_Adjustment(Pacer->Update(before, got));
+    // The next frame runs once its samples fit under the high mark; a device
+    // that stops taking samples holds the run no longer than a few frames.
+    const size_t frame = size_t(double(Device->Rate()) / Frames_Per_Second);
+    for (int waited = 0; Playing() && !Pacer->Frame_Due(Device->Queued(), frame) && waited < 100; ++waited)
+        Wait_A_Moment();
 #endif
     return true;
 }
 
 std::string Sound_Link::Note() const {
     if (Current.Mute) return "Sound muted";
-    if (!Unavailable.empty()) return "No sound: " + Unavailable;
+    if (!Unavailable.empty()) return "Silent (" + Unavailable + ")";
     return {};
 }
 

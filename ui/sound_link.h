@@ -19,6 +19,7 @@ class Console;
 }
 namespace audio {
 class Audio_Output;
+class Audio_Pacer;
 }
 
 class Sound_Link {
@@ -46,7 +47,8 @@ public:
     bool Frame_Done();
 
     bool Playing() const;
-    // "" while sound plays; otherwise why not ("Sound muted", "No sound: ...").
+    // "" while sound plays or before the first run; otherwise why not
+    // ("Sound muted", "Silent (no sound device: ...)").
     std::string Note() const;
     std::function<void(const std::string&)> On_Note;
 
@@ -64,6 +66,7 @@ private:
     nes::Console& Console;
     Sound_Options Current;
     std::unique_ptr<audio::Audio_Output> Device;
+    std::unique_ptr<audio::Audio_Pacer> Pacer;
     bool Tried_Open = false;
     bool Running = false;
     std::string Unavailable;  // why the device could not be opened
