@@ -216,6 +216,7 @@ void Emu::Nes_Start() {
         Services->Message_Box(Nes_Start_Refused_Text, "Velnor 32", Icon_Warning);
         return;
     }
+    Show_Machine_Status();
     Nes->Run_Loop();
 }
 

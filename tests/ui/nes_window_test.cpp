@@ -4,7 +4,10 @@
 // a failed open and a halted CPU, ROM information, and the debugger stepping
 // the hardware model. The classic model's own runs are checked in
 // emulation_test; here they only show that a switch stops them.
+#include <QCheckBox>
 #include <QFile>
+#include <QSlider>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +26,9 @@
 #include "ui/nes_settings.h"
 #include "ui/nes_view.h"
 #include "ui/screen_view.h"
+#include "ui/sound_link.h"
+#include "ui/sound_options_dialog.h"
+#include "audio/audio_output.h"
 #include "video/frame_loop.h"
 
 namespace {
@@ -56,6 +62,53 @@ QString Ini_Text(const QTemporaryDir& dir) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll());
 }
+
+// A device that plays `drain` samples each time its queue is looked at, and
+// records what it was given and told.
+class Fake_Output : public audio::Audio_Output {
+public:
+    struct Log {
+        size_t Queued_Total = 0;
+        size_t Most_Queued = 0;
+        int Pauses = 0;
+        bool Paused = true;
+    };
+    explicit Fake_Output(Log& log, size_t drain) : log_(log), drain_(drain) {}
+    bool Open(int rate, int, std::string&) override {
+        rate_ = rate;
+        open_ = true;
+        return true;
+    }
+    bool Is_Open() const override { return open_; }
+    void Close() override { open_ = false; }
+    int Rate() const override { return rate_; }
+    size_t Device_Buffer() const override { return 0; }
+    void Queue(const int16_t*, size_t count) override {
+        queued_ += count;
+        log_.Queued_Total += count;
+        log_.Most_Queued = std::max(log_.Most_Queued, queued_);
+    }
+    size_t Queued() const override {
+        if (!log_.Paused) queued_ -= std::min(queued_, drain_);
+        return queued_;
+    }
+    void Clear() override { queued_ = 0; }
+    void Set_Paused(bool paused) override {
+        if (paused) {
+            ++log_.Pauses;
+            queued_ = 0;
+        }
+        log_.Paused = paused;
+    }
+    void Set_Muted(bool) override {}
+
+private:
+    Log& log_;
+    size_t drain_;
+    int rate_ = 0;
+    bool open_ = false;
+    mutable size_t queued_ = 0;
+};
 
 }  // namespace
 
@@ -113,6 +166,7 @@ private slots:
         Watchdog.start();
     }
     void cleanup() {
+        Sound_Link::Make_Output = nullptr;
         Watchdog.stop();
         if (Emu_Flags.Loop_Running) {
             Emu_Flags.Pause_Flag = -1;
@@ -345,6 +399,114 @@ private slots:
                                                                  : QStringLiteral("Horizontal"));
         QCOMPARE(battery, QStringLiteral("No"));
         QCOMPARE(format, QStringLiteral("iNES"));
+    }
+
+    void Demo_Picture_Reaches_The_Window() {
+        Make_Window("[Machine]\r\nModel=nes\r\n");
+        std::string error;
+        QVERIFY(Window->Nes->Open(Demo_Path.toStdString(), error));
+        int64_t since = Frames();
+        QImage shot;
+        Script script;
+        script.Then(Running_For(since, 30), [&] {
+            shot = Window->Nes_Screen->grab().toImage();
+            Window->Menu_Emu_Pause->trigger();
+        });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        // The picture the console drew, scaled into the view: several colours, not one.
+        const QRect target = Nes_Target_Rect(Window->Nes_Screen->Options(), Window->Nes_Screen->size());
+        QSet<QRgb> colours;
+        for (int y = target.top(); y < target.bottom(); y += 4)
+            for (int x = target.left(); x < target.right(); x += 4) colours.insert(shot.pixel(x, y));
+        QVERIFY2(colours.size() >= 3, qPrintable(QString::number(colours.size())));
+        QCOMPARE(Window->Nes_Screen->Picture().pixel(0, 0), shot.pixel(target.topLeft()));
+    }
+
+    void No_Sound_Device_Runs_Silent_With_A_Note() {
+        Make_Window("[Machine]\r\nModel=nes\r\n");
+        std::string error;
+        QVERIFY(Window->Nes->Open(Demo_Path.toStdString(), error));
+        int64_t since = Frames();
+        QString note;
+        Script script;
+        script.Then(Running_For(since, 10), [&] {
+            note = Window->StatusBar1_Panel[2]->text();
+            Window->Menu_Emu_Pause->trigger();
+        });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        QVERIFY2(note.startsWith(QStringLiteral("velnor-demo.nes | Silent (")), qPrintable(note));
+        QVERIFY(!Window->Nes->Sound()->Playing());
+        QVERIFY(!Window->Nes->Model().Console().Audio_Unit().Synthesis());  // no samples made for nobody
+    }
+
+    void Sound_Device_Sets_The_Pace_And_Pause_Drops_Its_Queue() {
+        Fake_Output::Log log;
+        Sound_Link::Make_Output = [&log] { return std::make_unique<Fake_Output>(log, 100); };
+        Make_Window("[Machine]\r\nModel=nes\r\n");
+        std::string error;
+        QVERIFY(Window->Nes->Open(Demo_Path.toStdString(), error));
+        int64_t since = Frames();
+        QString note;
+        bool playing = false;
+        size_t high = 0;
+        Script script;
+        script.Then(Running_For(since, 60), [&] {
+            note = Window->StatusBar1_Panel[2]->text();
+            playing = Window->Nes->Sound()->Playing();
+            high = Window->Nes->Sound()->High_Mark();
+            Window->Menu_Emu_Pause->trigger();
+        });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();  // unpaced by the timer: only the device holds it back
+        QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        QVERIFY(playing);
+        QCOMPARE(note, QStringLiteral("velnor-demo.nes"));
+        // About 800 samples a frame at 48 kHz reached the device...
+        const int64_t frames = Frames() - since;
+        QVERIFY2(log.Queued_Total >= size_t(frames - 1) * 790, qPrintable(QString::number(log.Queued_Total)));
+        // ...and no frame ran while the queue had no room for it.
+        QVERIFY2(log.Most_Queued <= high + 2 * 800, qPrintable(QString("%1 > %2").arg(log.Most_Queued).arg(high)));
+        QVERIFY(log.Paused);  // Pause stopped the device and dropped its queue
+        QCOMPARE(Window->Nes->Sound()->Queued_Samples(), size_t{0});
+        QVERIFY(!Window->Nes->Model().Console().Audio_Unit().Synthesis());
+    }
+
+    void Sound_Options_Apply_At_Once_And_Keep_Their_Section() {
+        Make_Window("[Machine]\r\nModel=nes\r\n[Sound]\r\nVolume=30\r\nNoise=0\r\n");
+        Window->Menu_Sound->trigger();
+        Sound_Options_Dialog* dialog = nullptr;
+        QVERIFY(Wait_Until([&] { return (dialog = Window->findChild<Sound_Options_Dialog*>()) && dialog->isVisible(); }));
+        QCOMPARE(dialog->Volume->value(), 30);
+        QVERIFY(!dialog->Channel[3]->isChecked());
+        QVERIFY(dialog->Channel[2]->isChecked());
+        dialog->Volume->setValue(65);
+        dialog->Channel[2]->setChecked(false);
+        dialog->Latency->setValue(80);
+        dialog->Mute->setChecked(true);
+        Sound_Options expected;
+        expected.Volume = 65;
+        expected.Mute = true;
+        expected.Channel_On[2] = false;
+        expected.Channel_On[3] = false;
+        expected.Latency_Ms = 80;
+        QCOMPARE(Read_Sound_Options() == expected, true);
+        QCOMPARE(Window->Nes->Sound()->Options() == expected, true);
+        const nes::Apu& apu = Window->Nes->Model().Console().Audio_Unit();
+        QVERIFY(!apu.Channel_Enabled(nes::Apu_Channel::Triangle));
+        QVERIFY(!apu.Channel_Enabled(nes::Apu_Channel::Noise));
+        QVERIFY(apu.Channel_Enabled(nes::Apu_Channel::Pulse1));
+        QCOMPARE(QString::fromStdString(Read_Setting("Sound", "Triangle")), QStringLiteral("0"));
+        QCOMPARE(QString::fromStdString(Read_Setting("Sound", "LatencyMs")), QStringLiteral("80"));
+        QCOMPARE(Window->StatusBar1_Panel[2]->text(), QStringLiteral("Sound muted"));
+        // Out-of-range values in the file read as the defaults.
+        Write_Setting("Sound", "Volume", "250");
+        Write_Setting("Sound", "LatencyMs", "5");
+        QCOMPARE(Read_Sound_Options().Volume, Sound_Options{}.Volume);
+        QCOMPARE(Read_Sound_Options().Latency_Ms, Sound_Options{}.Latency_Ms);
     }
 
     void Debugger_Steps_The_Hardware_Model() {
