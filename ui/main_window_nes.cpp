@@ -161,10 +161,16 @@ void Emu::Set_Window_Scale(int scale) {
     const QSize picture = Nes_Scaled_Size(options, scale);
     const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     resize(picture.width(), picture.height() + bars);
-    // The menu bar may wrap onto more rows at a narrow width: correct once laid out.
-    const QSize short_by = picture - Nes_Screen->size();
-    if (short_by.height() > 0 || short_by.width() > 0)
-        resize(width() + std::max(0, short_by.width()), height() + std::max(0, short_by.height()));
+    // The bars' real heights (a narrow menu bar wraps onto more rows) are
+    // known once the window is laid out on the screen: correct then.
+    if (!Nes_Screen->isVisible()) {
+        QTimer::singleShot(0, this, [this, scale] {
+            if (Nes_Screen->isVisible()) Set_Window_Scale(scale);
+        });
+        return;
+    }
+    const QSize off_by = picture - Nes_Screen->size();
+    if (!off_by.isNull()) resize(size() + off_by);
 }
 
 void Emu::Apply_Nes_Video_Option() {
