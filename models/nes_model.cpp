@@ -5,24 +5,14 @@
 #include <fstream>
 #include <iterator>
 
-#if __has_include("nes/palette.h")
 #include "nes/palette.h"
-#endif
 
 void Nes_Picture_Rgb(const nes::Console& console, uint32_t* pixels) {
-    const uint16_t* picture = console.Picture();
-    for (int i = 0; i < nes::Ppu::Width * nes::Ppu::Height; ++i) {
-        // Until the PPU's palette is in place: a grey ramp by brightness row
-        // ($x0-$xC by the high nibble, $xD-$xF black).
-        const unsigned colour = picture[i] & 0x3F;
-        const unsigned grey = (colour & 0x0F) >= 0x0D ? 0 : 40 + (colour >> 4) * 70;
-        pixels[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
-    }
+    nes::Picture_To_Rgb(console.Picture(), nes::Default_Palette(), pixels);
 }
 
-int Nes_Base_Name_Table(const nes::Console&) {
-    // The PPU does not show its control register yet: the first table.
-    return 0;
+int Nes_Base_Name_Table(const nes::Console& console) {
+    return console.Picture_Unit().Control() & 3;
 }
 
 bool Nes_Model::Load(const std::string& path, std::string& error) {

@@ -74,13 +74,18 @@ void Ppu::Step() {
     if (dot_ > 340) New_Line();
     if (scanline_ < 240 || scanline_ == 261) {
         // Odd frames with rendering on leave out the pre-render line's last
-        // dot: 339 is followed by line 0, dot 0.
-        if (dot_ == 340 && scanline_ == 261 && odd_frame_ && rendering_) {
-            New_Line();
-            return;
+        // dot: 339 is followed by line 0, dot 0. A $2001 write reaches the
+        // rendering logic a dot late, so what counts is the state on dot 338.
+        if (scanline_ == 261 && dot_ >= 338) {
+            if (dot_ == 338) {
+                skip_dot_ = odd_frame_ && rendering_;
+            } else if (dot_ == 340 && skip_dot_) {
+                New_Line();
+                return;
+            }
         }
         Render_Dot();
-    } else if (scanline_ == 241) {
+    } else if (scanline_ == 241 && dot_ == 1) {
         // Dot 1: vblank begins, unless $2002 was read on the dot before.
         if (!suppress_vblank_) status_ |= 0x80;
         suppress_vblank_ = false;
@@ -153,7 +158,7 @@ void Ppu::Render_Dot() {
         Sprite_Fetch(d);
     } else if (d <= 336) {
         Background_Fetch(d);  // the next line's first two tiles
-    } else if (d == 337 || d == 339) {
+    } else if (d == 338 || d == 340) {
         // Two name-table fetches nobody uses (MMC5 counts them).
         const uint16_t address = uint16_t(0x2000 | (v_ & 0x0FFF));
         bg_name_ = mapper_->Map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
@@ -165,7 +170,9 @@ void Ppu::Render_Dot() {
 
 // Dots 1-256 and 321-336: the four fetches of a tile every 8 dots (name table,
 // attribute, pattern low, pattern high), the shift registers moving one bit
-// each dot, and on the 8th dot the reload and the coarse-X increment.
+// each dot, and on the 8th dot the reload and the coarse-X increment. Each
+// fetch takes two dots (address, then data); the byte is taken, and the
+// board told of the address, on the second.
 void Ppu::Background_Fetch(int d) {
     bg_shift_low_ <<= 1;
     bg_shift_high_ <<= 1;
@@ -173,37 +180,35 @@ void Ppu::Background_Fetch(int d) {
     at_shift_high_ <<= 1;
     const Ppu_Memory_Map& map = mapper_->Map;
     switch (d & 7) {
-    case 1: {
+    case 2: {
         bg_name_ = map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
         Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
         break;
     }
-    case 3: {
+    case 4: {
         const uint16_t offset = uint16_t(0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07));
         const uint8_t byte = map.Name_Table[(v_ >> 10) & 3][offset];
         bg_attr_ = (byte >> (((v_ >> 4) & 4) | (v_ & 2))) & 3;
         Notify(uint16_t(0x2000 | (v_ & 0x0C00) | offset));
         break;
     }
-    case 5: {
+    case 6: {
         const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | ((v_ >> 12) & 7));
         bg_low_ = map.Chr[address >> 10][address & 0x3FF];
         Notify(address);
         break;
     }
-    case 7: {
+    case 0: {
         const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | 8 | ((v_ >> 12) & 7));
         bg_high_ = map.Chr[address >> 10][address & 0x3FF];
         Notify(address);
-        break;
-    }
-    case 0:
         bg_shift_low_ = uint16_t((bg_shift_low_ & 0xFF00) | bg_low_);
         bg_shift_high_ = uint16_t((bg_shift_high_ & 0xFF00) | bg_high_);
         at_shift_low_ = uint16_t((at_shift_low_ & 0xFF00) | ((bg_attr_ & 1) ? 0xFF : 0));
         at_shift_high_ = uint16_t((at_shift_high_ & 0xFF00) | ((bg_attr_ & 2) ? 0xFF : 0));
         Increment_X();
         break;
+    }
     default:
         break;
     }
@@ -329,7 +334,7 @@ void Ppu::Sprite_Fetch(int d) {
     const int slot = (d - 257) >> 3;
     const uint8_t* s = secondary_ + slot * 4;
     switch ((d - 257) & 7) {
-    case 0:
+    case 1:
         if (slot == 0) {
             if (line_sprites_) std::memset(sprite_line_, 0, 256);
             line_sprites_ = eval_found_;
@@ -338,10 +343,10 @@ void Ppu::Sprite_Fetch(int d) {
         }
         Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
         break;
-    case 2:
+    case 3:
         Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
         break;
-    case 4: {
+    case 5: {
         const bool tall = ctrl_ & 0x20;
         int row = (scanline_ - s[0]) & (tall ? 15 : 7);
         if (s[2] & 0x80) row ^= tall ? 15 : 7;  // vertical flip
@@ -354,7 +359,7 @@ void Ppu::Sprite_Fetch(int d) {
         Notify(sprite_address_);
         break;
     }
-    case 6: {
+    case 7: {
         const uint16_t address = uint16_t(sprite_address_ | 8);
         const uint8_t high = mapper_->Map.Chr[address >> 10][address & 0x3FF];
         Notify(address);
@@ -408,6 +413,12 @@ uint8_t Ppu::Peek_Memory(uint16_t address) const { return Read_Memory(address); 
 void Ppu::Notify(uint16_t address) {
     if (mapper_->Watches_Ppu_Bus) [[unlikely]]
         mapper_->Ppu_Bus(address, dots_);
+}
+
+// Outside rendering the address bus rests on v, so the increment after a
+// $2007 access is itself a bus change a board can see ($0FFF -> $1000 raises A12).
+void Ppu::Notify_Idle_Address() {
+    if (!(rendering_ && Rendering_Line())) Notify(v_ & 0x3FFF);
 }
 
 // After a $2007 access v moves on by 1 or 32; while rendering, the chip does
@@ -488,6 +499,7 @@ uint8_t Ppu::Cpu_Read(int reg) {
         }
         if (mapper_) Notify(address);
         Data_Increment();
+        if (mapper_) Notify_Idle_Address();
         return value;
     }
     default:
@@ -565,6 +577,7 @@ void Ppu::Cpu_Write(int reg, uint8_t value) {
         Write_Memory(address, value);
         if (mapper_) Notify(address);
         Data_Increment();
+        if (mapper_) Notify_Idle_Address();
         break;
     }
     }
@@ -588,7 +601,7 @@ void Ppu::State(State_Io& io) {
     io.Bytes(oam_, sizeof oam_);
     io.Bytes(palette_, sizeof palette_);
     io.Bytes(picture_, sizeof picture_);
-    io(Frame_Ready); io(Nmi_Output);
+    io(Frame_Ready); io(Nmi_Output); io(nmi_level_); io(skip_dot_);
 }
 
 }  // namespace nes

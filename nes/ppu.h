@@ -31,6 +31,9 @@ public:
     // are counted here without a call.
     void Tick() {
         ++dots_;
+        // The CPU sees /NMI one dot late: it samples the line before the
+        // last dot of its cycle.
+        Nmi_Output = nmi_level_;
         if (++dot_ >= quiet_until_) Step();
     }
 
@@ -80,10 +83,11 @@ private:
     void Sprite_Fetch(int dot);
     void Increment_X();
     void Increment_Y();
-    void Update_Nmi() { Nmi_Output = (status_ & 0x80) && (ctrl_ & 0x80); }
+    void Update_Nmi() { nmi_level_ = (status_ & 0x80) && (ctrl_ & 0x80); }
     uint8_t Read_Memory(uint16_t address) const;
     void Write_Memory(uint16_t address, uint8_t value);
     void Notify(uint16_t address);
+    void Notify_Idle_Address();
     uint8_t Io_Bus();  // the open-bus latch after decay
     void Drive_Io_Bus(uint8_t value, uint8_t bits);
     void Data_Increment();
@@ -96,6 +100,7 @@ private:
     uint64_t frame_ = 0;
     uint64_t dots_ = 0;
     bool odd_frame_ = false;
+    bool skip_dot_ = false;  // this pre-render line leaves out dot 340
 
     // Registers.
     uint8_t ctrl_ = 0, mask_ = 0, status_ = 0, oam_addr_ = 0;
@@ -106,6 +111,7 @@ private:
     bool rendering_ = false;      // background or sprites enabled
     bool reset_pending_ = false;  // writes to $2000/$2001/$2005/$2006 ignored
     bool suppress_vblank_ = false;
+    bool nmi_level_ = false;  // /NMI inside the chip, before the CPU sees it
     uint8_t grey_mask_ = 0x3F;  // $2001 bit 0 keeps only the colour's brightness
     uint16_t emphasis_ = 0;     // $2001 bits 5-7 moved to the picture's bits 6-8
 

@@ -22,9 +22,14 @@ namespace nes {
 
 namespace {
 
-// A12 must have stayed low this many dots (three CPU cycles) before a rise
-// clocks the counter; the fetches of one sprite or one tile are closer.
+// A rise only counts after A12 has been low for more than this many dots
+// (a little over three CPU cycles). Rendering brings two lows that must not
+// count: the six dots between two tiles' or sprites' pattern fetches, and
+// the nine dots from dot 337 to the next line's first pattern fetch when the
+// background is at $1000.
 constexpr uint64_t A12_Filter_Dots = 10;
+// A pattern access keeps A12 high for two dots from the one it is reported on.
+constexpr uint64_t A12_Access_Dots = 2;
 
 class Mmc3 final : public Mapper {
 public:
@@ -88,8 +93,8 @@ public:
             a12_low_seen_ = true;
             return;
         }
-        // A rise after a long enough low; the low began right after the last high access.
-        if (a12_low_seen_ && ppu_dot - a12_high_dot_ >= A12_Filter_Dots) Clock_Counter();
+        // A rise after a long enough low; the low began when the last high access ended.
+        if (a12_low_seen_ && ppu_dot - a12_high_dot_ > A12_Filter_Dots + A12_Access_Dots) Clock_Counter();
         a12_low_seen_ = false;
         a12_high_dot_ = ppu_dot;
     }
