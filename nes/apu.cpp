@@ -138,6 +138,7 @@ void Apu::Reset(bool power_on) {
         five_step_ = irq_inhibit_ = frame_irq_ = false;
         frame_position_ = 0;
         frame_step_ = 0;
+        frame_next_ = Frame_Steps[0][0].Cycle;
         last_4017_ = 0;
         Dmc_Dma_Request = false;
         Dmc_Dma_Address = 0;
@@ -152,7 +153,7 @@ void Apu::Reset(bool power_on) {
     frame_irq_ = false;
     Frame_Counter_Write(last_4017_);
     Update_Irq();
-    output_dirty_ = true;
+    output_dirty_ = All_Channels;
 }
 
 void Apu::Frame_Counter_Write(uint8_t value) {
@@ -178,7 +179,7 @@ void Apu::Quarter_Frame() {
     else if (t.Linear > 0)
         --t.Linear;
     if (!t.Control) t.Linear_Reload_Flag = false;
-    output_dirty_ = true;
+    output_dirty_ |= Pulse1_Bit | Pulse2_Bit | Noise_Bit;
 }
 
 void Apu::Half_Frame() {
@@ -189,7 +190,7 @@ void Apu::Half_Frame() {
     Clock_Length(noise_.Length);
     Clock_Sweep(pulse_[0]);
     Clock_Sweep(pulse_[1]);
-    output_dirty_ = true;
+    output_dirty_ |= Pulse1_Bit | Pulse2_Bit | Noise_Bit;
 }
 
 void Apu::Clock_Sweep(Pulse& p) {
@@ -215,8 +216,10 @@ void Apu::Apply_Length_Writes() {
 inline void Apu::Clock_Pulse_Timer(Pulse& p) {
     if (p.Timer == 0) {
         p.Timer = p.Period;
+        const uint8_t before = Duty_Table[p.Duty][p.Step];
         p.Step = (p.Step - 1) & 7;
-        output_dirty_ = true;
+        // Only a change of the duty bit changes the level the mixer sees.
+        if (Duty_Table[p.Duty][p.Step] != before) output_dirty_ |= &p == &pulse_[0] ? Pulse1_Bit : Pulse2_Bit;
     } else {
         --p.Timer;
     }
@@ -242,7 +245,7 @@ void Apu::Dmc_Output_Clock() {
         } else if (d.Level >= 2) {
             d.Level -= 2;
         }
-        output_dirty_ = true;
+        output_dirty_ |= Dmc_Bit;
     }
     d.Shifter >>= 1;
     if (--d.Bits_Remaining == 0) {
@@ -277,10 +280,10 @@ void Apu::Dmc_Dma_Complete(uint8_t value) {
     }
 }
 
-void Apu::Cpu_Cycle() {
-    // Frame counter. A $4017 write restarts it here, 3 or 4 cycles after the
-    // write; in the 5-step mode the restart also clocks both signals at once.
+// The frame counter's restart after a $4017 write, or one of its steps.
+void Apu::Frame_Counter_Event() {
     if (cycle_ == frame_reset_at_) {
+        // The restart; in the 5-step mode it also clocks both signals at once.
         frame_reset_at_ = No_Cycle;
         five_step_ = (pending_4017_ & 0x80) != 0;
         frame_position_ = 0;
@@ -289,7 +292,7 @@ void Apu::Cpu_Cycle() {
             Quarter_Frame();
             Half_Frame();
         }
-    } else if (++frame_position_ == Frame_Steps[five_step_][frame_step_].Cycle) {
+    } else {
         const uint8_t signals = Frame_Steps[five_step_][frame_step_].Signals;
         if (signals & Quarter) Quarter_Frame();
         if (signals & Half) Half_Frame();
@@ -304,7 +307,18 @@ void Apu::Cpu_Cycle() {
             ++frame_step_;
         }
     }
-    Apply_Length_Writes();
+    frame_next_ = Frame_Steps[five_step_][frame_step_].Cycle;
+}
+
+void Apu::Cpu_Cycle() {
+    // Frame counter: a $4017 write restarts it 3 or 4 cycles after the
+    // write (see Frame_Counter_Write); its steps come at the table's cycles.
+    if (++frame_position_ == frame_next_ || cycle_ == frame_reset_at_) [[unlikely]]
+        Frame_Counter_Event();
+    if (length_writes_) {
+        length_writes_ = false;
+        Apply_Length_Writes();
+    }
 
     // Pulse and noise timers run on APU cycles (every other CPU cycle).
     if (cycle_ & 1) {
@@ -314,8 +328,9 @@ void Apu::Cpu_Cycle() {
         if (n.Timer == 0) {
             n.Timer = n.Period - 1;
             const uint16_t feedback = (n.Shift ^ (n.Shift >> (n.Short_Mode ? 6 : 1))) & 1;
+            const uint16_t before = n.Shift;
             n.Shift = uint16_t((n.Shift >> 1) | (feedback << 14));
-            output_dirty_ = true;
+            if ((n.Shift ^ before) & 1) output_dirty_ |= Noise_Bit;  // bit 0 gates the output
         } else {
             --n.Timer;
         }
@@ -328,7 +343,7 @@ void Apu::Cpu_Cycle() {
         t.Timer = t.Period;
         if (t.Length.Value && t.Linear && t.Period >= 2) {
             t.Step = (t.Step + 1) & 31;
-            output_dirty_ = true;
+            output_dirty_ |= Triangle_Bit;
         }
     } else {
         --t.Timer;
@@ -359,16 +374,17 @@ uint8_t Apu::Pulse_Output(const Pulse& p) const {
 }
 
 void Apu::Update_Output() {
-    output_dirty_ = false;
-    const uint8_t p1 = (channel_mask_ & 0x01) ? Pulse_Output(pulse_[0]) : 0;
-    const uint8_t p2 = (channel_mask_ & 0x02) ? Pulse_Output(pulse_[1]) : 0;
+    // Only the channels marked since the last time are looked at again.
+    const uint8_t dirty = output_dirty_ & channel_mask_;
+    if (dirty & Pulse1_Bit) level_[0] = Pulse_Output(pulse_[0]);
+    if (dirty & Pulse2_Bit) level_[1] = Pulse_Output(pulse_[1]);
     // The triangle holds its step when silenced, so its level stays put.
-    const uint8_t t = (channel_mask_ & 0x04) ? Triangle_Sequence[triangle_.Step] : 0;
-    const uint8_t n = ((channel_mask_ & 0x08) && !(noise_.Shift & 1) && noise_.Length.Value)
-                          ? Envelope_Output(noise_.Envelope)
-                          : 0;
-    const uint8_t d = (channel_mask_ & 0x10) ? dmc_.Level : 0;
-    const float mix = Pulse_Mix[p1 + p2] + Tnd_Mix[3 * t + 2 * n + d];
+    if (dirty & Triangle_Bit) level_[2] = Triangle_Sequence[triangle_.Step];
+    if (dirty & Noise_Bit)
+        level_[3] = (!(noise_.Shift & 1) && noise_.Length.Value) ? Envelope_Output(noise_.Envelope) : 0;
+    if (dirty & Dmc_Bit) level_[4] = dmc_.Level;
+    output_dirty_ = 0;
+    const float mix = Pulse_Mix[level_[0] + level_[1]] + Tnd_Mix[3 * level_[2] + 2 * level_[3] + level_[4]];
     if (mix != last_mix_) {
         sound_.Add_Delta(mix - last_mix_);
         last_mix_ = mix;
@@ -376,7 +392,10 @@ void Apu::Update_Output() {
 }
 
 void Apu::Write(uint16_t address, uint8_t value) {
-    output_dirty_ = true;
+    // The channel the register belongs to; $4015 touches them all.
+    output_dirty_ |= address == 0x4015 ? All_Channels : address < 0x4014 ? uint8_t(1u << ((address >> 2) & 7)) : 0;
+    // Length loads and halt bits are settled after this cycle's clocks.
+    length_writes_ = true;
     switch (address) {
     case 0x4000:
     case 0x4004: {
@@ -512,13 +531,14 @@ uint8_t Apu::Read_Status() {
 
 void Apu::Set_Synthesis(bool on) {
     synthesis_ = on;
-    output_dirty_ = true;
+    output_dirty_ = All_Channels;
 }
 
 void Apu::Set_Channel_Enabled(Apu_Channel channel, bool on) {
     const uint8_t bit = uint8_t(1u << unsigned(channel));
     channel_mask_ = on ? uint8_t(channel_mask_ | bit) : uint8_t(channel_mask_ & ~bit);
-    output_dirty_ = true;
+    if (!on) level_[unsigned(channel)] = 0;  // a channel turned off mixes as silence
+    output_dirty_ = All_Channels;
 }
 
 bool Apu::Channel_Enabled(Apu_Channel channel) const {
@@ -534,6 +554,15 @@ uint8_t Apu::Length_Counter(Apu_Channel channel) const {
     case Apu_Channel::Dmc: return 0;
     }
     return 0;
+}
+
+uint8_t Apu::Envelope_Volume(Apu_Channel channel) const {
+    switch (channel) {
+    case Apu_Channel::Pulse1: return Envelope_Output(pulse_[0].Envelope);
+    case Apu_Channel::Pulse2: return Envelope_Output(pulse_[1].Envelope);
+    case Apu_Channel::Noise: return Envelope_Output(noise_.Envelope);
+    default: return 0;
+    }
 }
 
 void Apu::State(State_Io& io) {
@@ -552,14 +581,16 @@ void Apu::State(State_Io& io) {
     io(frame_reset_at_);
     io(frame_position_);
     io(frame_step_);
+    io(frame_next_);
     io(cycle_);
+    io(length_writes_);
     io(Irq);
     io(Dmc_Dma_Request);
     io(Dmc_Dma_Address);
     if (io.Loading()) {
         // What was queued belongs to the timeline left behind.
         sound_.Clear();
-        output_dirty_ = true;
+        output_dirty_ = All_Channels;
     }
 }
 

@@ -83,6 +83,9 @@ public:
     uint64_t Cycle() const { return cycle_; }
     uint8_t Length_Counter(Apu_Channel channel) const;
     uint16_t Pulse_Period(int channel) const { return pulse_[channel & 1].Period; }
+    // The envelope's volume (pulses and noise; 0 for the others).
+    uint8_t Envelope_Volume(Apu_Channel channel) const;
+    uint8_t Triangle_Linear_Counter() const { return triangle_.Linear; }
     uint16_t Dmc_Bytes_Remaining() const { return dmc_.Bytes_Remaining; }
     uint8_t Dmc_Level() const { return dmc_.Level; }
     // The mixer's output for the channels' current levels, 0..~1.
@@ -169,6 +172,7 @@ private:
     void Quarter_Frame();
     void Half_Frame();
     void Frame_Counter_Write(uint8_t value);
+    void Frame_Counter_Event();
     void Apply_Length_Writes();
     void Clock_Pulse_Timer(Pulse& pulse);
     void Clock_Sweep(Pulse& pulse);
@@ -193,13 +197,19 @@ private:
     uint64_t frame_reset_at_ = No_Cycle;  // cycle at which a $4017 write takes effect
     uint32_t frame_position_ = 0;
     uint8_t frame_step_ = 0;
+    uint32_t frame_next_ = 7457;  // the current step's cycle, from the table
 
     uint64_t cycle_ = 0;
+    bool length_writes_ = false;
     uint64_t quarter_frames_ = 0, half_frames_ = 0;
 
     // Sound.
     bool synthesis_ = true;
-    bool output_dirty_ = true;
+    // Channels whose level may have changed, as bits in Apu_Channel order.
+    static constexpr uint8_t Pulse1_Bit = 1, Pulse2_Bit = 2, Triangle_Bit = 4, Noise_Bit = 8, Dmc_Bit = 16;
+    static constexpr uint8_t All_Channels = 0x1F;
+    uint8_t output_dirty_ = All_Channels;
+    uint8_t level_[5] = {};  // each channel's last level: 0-15, the DMC 0-127
     uint8_t channel_mask_ = 0x1F;
     float last_mix_ = 0;
     Sound_Buffer sound_;

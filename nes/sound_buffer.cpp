@@ -40,41 +40,44 @@ double Impulse(double t) {
     return 2 * Cutoff * sinc * Bessel_I0(Kaiser_Beta * std::sqrt(1 - r * r)) / Bessel_I0(Kaiser_Beta);
 }
 
-// Integral of the impulse from -Taps/2 to t (Simpson's rule).
-double Step(double t) {
-    constexpr double Half = Sound_Buffer::Kernel_Taps / 2.0;
-    if (t <= -Half) return 0;
-    if (t > Half) t = Half;
-    const int n = 2 * int(std::ceil((t + Half) * 16));
-    if (n == 0) return 0;
-    const double h = (t + Half) / n;
-    double sum = Impulse(-Half) + Impulse(t);
-    for (int i = 1; i < n; ++i) sum += (i & 1 ? 4 : 2) * Impulse(-Half + i * h);
-    return sum * h / 3;
-}
-
 // Difference kernels: row p is the step placed p / Phases of a sample after
 // an output sample, as the change it makes to each of the next Taps samples.
-// Each row is normalised to sum to 1, so every step lands at exactly its
-// height and no level drifts. A constant table, computed once.
+// The step is the impulse's running integral, taken once on a grid of
+// Grid_Per_Sample points a sample (a multiple of the phases, so every row
+// reads grid points exactly). Each row is normalised to sum to 1, so every
+// step lands at exactly its height and no level drifts. A constant table,
+// computed once.
 using Kernel_Table = std::array<std::array<float, Sound_Buffer::Kernel_Taps>, Sound_Buffer::Kernel_Phases>;
 
 const Kernel_Table& Kernels() {
     static const Kernel_Table table = [] {
+        constexpr int Taps = Sound_Buffer::Kernel_Taps;
+        constexpr int Phases = Sound_Buffer::Kernel_Phases;
+        constexpr int Grid_Per_Sample = Phases * 4;
+        constexpr int Points = (Taps + 1) * Grid_Per_Sample + 1;
+        constexpr double Half = Taps / 2.0;
+        // step[i]: integral of the impulse from -Half to -Half + i / Grid_Per_Sample.
+        std::vector<double> step(Points, 0.0);
+        double previous = Impulse(-Half);
+        for (int i = 1; i < Points; ++i) {
+            const double value = Impulse(-Half + double(i) / Grid_Per_Sample);
+            step[i] = step[i - 1] + (previous + value) / (2.0 * Grid_Per_Sample);
+            previous = value;
+        }
+        // S(t) for t = -Half + k / Grid_Per_Sample, clamped to the support.
+        auto at = [&](int k) { return step[std::clamp(k, 0, Points - 1)]; };
         Kernel_Table t{};
-        constexpr double Delay = Sound_Buffer::Kernel_Taps / 2.0;
-        for (int p = 0; p < Sound_Buffer::Kernel_Phases; ++p) {
-            const double frac = double(p) / Sound_Buffer::Kernel_Phases;
-            double row[Sound_Buffer::Kernel_Taps];
+        for (int p = 0; p < Phases; ++p) {
+            // Sample j (from the step's output sample) sees S(j + 1 - frac - Half)
+            // - S(j - frac - Half): grid index (j - frac) * Grid_Per_Sample + ...
+            const int offset = -p * (Grid_Per_Sample / Phases);
+            double row[Taps];
             double total = 0;
-            double previous = Step(-frac - Delay);
-            for (int j = 0; j < Sound_Buffer::Kernel_Taps; ++j) {
-                const double next = Step(j + 1 - frac - Delay);
-                row[j] = next - previous;
-                previous = next;
+            for (int j = 0; j < Taps; ++j) {
+                row[j] = at((j + 1) * Grid_Per_Sample + offset) - at(j * Grid_Per_Sample + offset);
                 total += row[j];
             }
-            for (int j = 0; j < Sound_Buffer::Kernel_Taps; ++j) t[p][j] = float(row[j] / total);
+            for (int j = 0; j < Taps; ++j) t[p][j] = float(row[j] / total);
         }
         return t;
     }();
@@ -95,8 +98,8 @@ float Low_Pass_Coefficient(double hz, double rate) {
 
 }  // namespace
 
-Sound_Buffer::Sound_Buffer() : accumulator_(Accumulator_Size, 0.0f), queue_(Queue_Capacity) {
-    Kernels();
+Sound_Buffer::Sound_Buffer()
+    : kernels_(Kernels()[0].data()), accumulator_(Accumulator_Size, 0.0f), queue_(Queue_Capacity) {
     Set_Rate(48000, 236250000.0 / 132.0);
 }
 
@@ -128,7 +131,7 @@ void Sound_Buffer::Recompute_Step() {
 void Sound_Buffer::Add_Delta(float delta) {
     const size_t index = size_t(time_ >> 32);
     const int phase = int(uint32_t(time_) >> (32 - Phase_Bits));
-    const auto& kernel = Kernels()[phase];
+    const float* kernel = kernels_ + phase * Kernel_Taps;
     float* out = accumulator_.data() + index;
     for (int j = 0; j < Kernel_Taps; ++j) out[j] += delta * kernel[j];
 }

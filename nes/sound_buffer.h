@@ -59,6 +59,7 @@ private:
     uint64_t step_ = 0;  // output samples per input clock, 32.32 fixed point
     uint64_t time_ = 0;  // output samples since the accumulator's start, 32.32
 
+    const float* kernels_ = nullptr;  // Kernel_Phases rows of Kernel_Taps
     std::vector<float> accumulator_;
     double sum_ = 0;
     // Filter state.

@@ -125,9 +125,14 @@ TEST(NesApuFrameCounter, FirstFlagAfterPowerUpAndAfterResetRewritesLastMode) {
 
     // The reset button: flag cleared, the 5-step mode written last is kept.
     b.apu.Write(0x4017, 0x80);
+    b.apu.Write(0x4015, 0x1F);
+    b.apu.Write(0x4003, 0x08);
+    b.apu.Write(0x4013, 0x01);
     b.Run(10);
+    ASSERT_NE(b.apu.Peek_Status() & 0x11, 0);
     b.apu.Reset(false);
     EXPECT_FALSE(b.apu.Irq);
+    EXPECT_EQ(b.apu.Peek_Status(), 0) << "the reset silences every channel, as $4015 = 0";
     const uint64_t h = b.apu.Half_Frames();
     b.Run(5);
     EXPECT_EQ(b.apu.Half_Frames(), h + 1) << "5-step restart clocks at once";
@@ -281,6 +286,58 @@ TEST(NesApuLength, HaltWrittenOnAClockingCycleActsAfterTheClock) {
         // Setting halt on the clock: the clock still counts. Clearing it: it doesn't.
         EXPECT_EQ(b.apu.Length_Counter(Apu_Channel::Pulse1), set_halt ? 253 : 254) << set_halt;
     }
+}
+
+TEST(NesApuEnvelope, DecayLoopConstantAndTheLinearCounter) {
+    // The envelope steps on quarter frames: with divider period V it moves
+    // every V + 1 of them, from 15 down; looped it wraps to 15, else it stays at 0.
+    struct Case {
+        uint8_t reg;  // $4000 / $400C value
+        uint16_t base;
+        Apu_Channel channel;
+        int quarters;  // quarter frames after the start
+        uint8_t volume;
+    };
+    const Case cases[] = {
+        {0x00, 0x4000, Apu_Channel::Pulse1, 1, 15},  // the start reloads 15
+        {0x00, 0x4000, Apu_Channel::Pulse1, 4, 12},
+        {0x00, 0x4000, Apu_Channel::Pulse1, 20, 0},  // no loop: stays at 0
+        {0x20, 0x4000, Apu_Channel::Pulse1, 17, 15},  // loop: 0 wraps to 15
+        {0x01, 0x4004, Apu_Channel::Pulse2, 5, 13},   // period 1: every other quarter frame
+        {0x17, 0x400C, Apu_Channel::Noise, 9, 7},     // constant volume 7
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.reg) << " after " << c.quarters);
+        Bench b;
+        b.Run(10);
+        b.apu.Write(0x4015, 0x0F);
+        b.apu.Write(0x4017, 0x00);
+        b.apu.Write(c.base, c.reg);
+        b.apu.Write(uint16_t(c.base + 3), 0x08);
+        b.Run(4);
+        const uint64_t q = b.apu.Quarter_Frames();
+        while (b.apu.Quarter_Frames() < q + uint64_t(c.quarters)) b.Cycle();
+        EXPECT_EQ(b.apu.Envelope_Volume(c.channel), c.volume);
+    }
+
+    // The linear counter: reloaded from $4008 after a $400B write, then
+    // counted down each quarter frame while the control bit is clear.
+    Bench b;
+    b.Run(10);
+    b.apu.Write(0x4015, 0x04);
+    b.apu.Write(0x4008, 0x05);
+    b.apu.Write(0x400B, 0x08);
+    const uint64_t q = b.apu.Quarter_Frames();
+    while (b.apu.Quarter_Frames() < q + 1) b.Cycle();
+    EXPECT_EQ(b.apu.Triangle_Linear_Counter(), 5);
+    while (b.apu.Quarter_Frames() < q + 4) b.Cycle();
+    EXPECT_EQ(b.apu.Triangle_Linear_Counter(), 2);
+    while (b.apu.Quarter_Frames() < q + 10) b.Cycle();
+    EXPECT_EQ(b.apu.Triangle_Linear_Counter(), 0);
+    b.apu.Write(0x4008, 0x85);  // control set: reloaded on every quarter frame
+    b.apu.Write(0x400B, 0x08);
+    while (b.apu.Quarter_Frames() < q + 14) b.Cycle();
+    EXPECT_EQ(b.apu.Triangle_Linear_Counter(), 5);
 }
 
 TEST(NesApuDmc, RatesInCpuCycles) {

@@ -140,6 +140,8 @@ TEST(NesApuTones, DmcSamplePlaysBackBitForBit) {
     nes::Console console;
     std::string error;
     ASSERT_TRUE(console.Load(rom, error)) << error;
+    // Whole frames up to part 9, then instruction by instruction into part 10.
+    while (console.Ram(0x10) < 9 && console.Cpu_Cycles() < 20'000'000) console.Run_Frame();
     while (console.Ram(0x10) != 10 && console.Cpu_Cycles() < 20'000'000) console.Step_Instruction();
     ASSERT_EQ(console.Ram(0x10), 10);
     // Each output step comes 54 cycles after the last; every instruction is
