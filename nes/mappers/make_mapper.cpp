@@ -6,6 +6,16 @@
 namespace nes {
 
 std::unique_ptr<Mapper> Make_Mapper(const Cartridge_Image& image, std::string& error) {
+    // Parse_Cartridge guarantees these; an image built by hand must too, as
+    // every bank helper divides by the number of banks.
+    if (image.Prg.empty() || image.Prg.size() % 0x2000 != 0) {
+        error = "The cartridge's PRG-ROM is not a whole number of 8 KiB banks.";
+        return nullptr;
+    }
+    if (image.Chr.size() % 0x400 != 0) {
+        error = "The cartridge's CHR-ROM is not a whole number of 1 KiB banks.";
+        return nullptr;
+    }
     switch (image.Mapper) {
         case 0: return Make_Nrom(image);
         case 1: return Make_Mmc1(image);

@@ -152,6 +152,22 @@ TEST(NesCartridge, RefusesWhatItCannotRun) {
     }
 }
 
+TEST(NesCartridge, BoardsRefuseImagesWithoutWholeBanks) {
+    struct Case { size_t prg, chr; const char* words; };
+    const Case cases[] = {{0, 0x2000, "PRG-ROM"}, {0x3000, 0x2000, "PRG-ROM"}, {0x8000, 0x200, "CHR-ROM"}};
+    for (const Case& c : cases) {
+        for (int mapper : {0, 1, 4, 9, 206}) {
+            nes::Cartridge_Image image;
+            image.Mapper = mapper;
+            image.Prg.assign(c.prg, 0);
+            image.Chr.assign(c.chr, 0);
+            std::string error;
+            EXPECT_FALSE(nes::Make_Mapper(image, error)) << mapper;
+            EXPECT_NE(error.find(c.words), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(NesCartridge, Crc32IsTheUsualOne) {
     const char* check = "123456789";
     EXPECT_EQ(nes::Crc32(reinterpret_cast<const uint8_t*>(check), std::strlen(check)), 0xCBF43926u);
@@ -161,6 +177,61 @@ TEST(NesCartridge, Crc32IsTheUsualOne) {
     std::vector<uint8_t> both = image.Prg;
     both.insert(both.end(), image.Chr.begin(), image.Chr.end());
     EXPECT_EQ(image.Crc32, nes::Crc32(both.data(), both.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// Headers of random bytes over small bodies: every one is either refused with
+// a sentence or mounts as a board that takes reads and writes everywhere.
+TEST(NesCartridge, RandomHeadersNeverCrash) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return uint8_t(seed >> 24);
+    };
+    const uint8_t mappers[] = {0, 1, 2, 3, 4, 7, 9, 10, 11, 66, 71, 206};
+    int mounted = 0;
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<uint8_t> file = {'N', 'E', 'S', 0x1A};
+        for (int i = 4; i < 16; ++i) file.push_back(next());
+        if (round % 2) {  // half of them with a known mapper and small sizes, so they mount
+            const uint8_t mapper = mappers[next() % std::size(mappers)];
+            file[4] &= 3;
+            file[5] &= 3;
+            file[6] = uint8_t((file[6] & 0x0F) | (mapper << 4));
+            file[7] = uint8_t((file[7] & 0x0C ? 0x08 : 0) | (mapper & 0xF0));
+            file[8] = 0;
+            file[9] &= (file[7] & 0x08) ? 0x00 : 0xFF;
+        }
+        const size_t body = size_t(next() % 8) * 0x2000 + (next() % 4) * 256;
+        for (size_t i = 0; i < body; ++i) file.push_back(next());
+        nes::Cartridge_Image image;
+        std::string error;
+        if (!nes::Parse_Cartridge(file, image, error)) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        auto board = nes::Make_Mapper(image, error);
+        if (!board) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ++mounted;
+        uint64_t cycle = 0;
+        board->Cpu_Cycle = &cycle;
+        for (int i = 0; i < 64; ++i) {
+            cycle += 2;
+            const uint16_t address = uint16_t(0x4020 + (next() << 8 | next()) % 0xBFE0);
+            board->Cpu_Write(address, next());
+            board->Cpu_Read(address, 0);
+            board->Ppu_Bus(uint16_t((next() << 8 | next()) & 0x3FFF), cycle * 3);
+            for (int w = 0; w < 8; ++w) (void)board->Map.Chr[w][0x3FF];
+            for (int w = 0; w < 4; ++w) (void)board->Map.Name_Table[w][0x3FF];
+        }
+    }
+    EXPECT_GT(mounted, 50);
 }
 
 }  // namespace

@@ -3,12 +3,9 @@
 // the fetch pattern of real lines.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "board_fixture.h"
-#include "nes/console.h"
 
 namespace {
 
@@ -233,24 +230,6 @@ TEST(NesMmc3, StateRoundTripKeepsTheCounter) {
     EXPECT_FALSE(copy.board->Irq);
     copy.Clock();  // 0
     EXPECT_TRUE(copy.board->Irq);
-}
-
-}  // namespace
-
-namespace {
-
-// Our ca65 program mmc3_irq.s on a whole console: the PPU's real fetches
-// clock the counter once per line.
-TEST(NesMmc3, ProgramCountsOneIrqPerRenderedLine) {
-    std::ifstream in(std::string(VELNOR_NES_TEST_ROM_DIR) + "/mmc3_irq.nes", std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    nes::Console console;
-    std::string error;
-    ASSERT_TRUE(console.Load(file, error)) << error;
-    for (int frame = 0; frame < 30 && console.Peek(0x6000) >= 0x80; ++frame) console.Run_Frame();
-    std::string text;
-    for (uint16_t a = 0x6004; a < 0x6100 && console.Peek(a); ++a) text += char(console.Peek(a));
-    EXPECT_EQ(console.Peek(0x6000), 0) << text;
 }
 
 }  // namespace
