@@ -29,12 +29,21 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
     velnor_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNOR_FUZZ=ON \
         -DCMAKE_CXX_COMPILER=clang++
     cmake --build build-fuzz --target fuzzers
+    # Seeds from what the build makes: the demo cartridge and our own test
+    # programs for the loader, the Options dialog's own file for the settings.
+    seeds=build-fuzz/seeds
+    rm -rf "$seeds"
+    mkdir -p "$seeds/fuzz_rom_loader" "$seeds/fuzz_ini"
+    cp build-fuzz/velnor-demo.nes "$seeds/fuzz_rom_loader/" 2>/dev/null || true
+    cp build-fuzz/nes-test-roms/*.nes "$seeds/fuzz_rom_loader/" 2>/dev/null || true
+    printf '; Velnor 32\r\n[Options]\r\nFrameskip=7\r\nInstantRedraw=1\r\n\r\n[Keys]\r\nA="Z"\r\n' \
+        >"$seeds/fuzz_ini/velnor32.ini"
     for f in tests/fuzz/*.cpp; do
         name=$(basename "$f" .cpp)
         corpus="build-fuzz/corpus-$name"
-        mkdir -p "$corpus"
+        mkdir -p "$corpus" "$seeds/$name"
         echo "Fuzzing $name"
-        "build-fuzz/$name" -runs=10000 -max_len=65536 -timeout=10 "$corpus" 2>&1 | tail -n 3
+        "build-fuzz/$name" -runs=10000 -max_len=65536 -timeout=10 "$corpus" "$seeds/$name" 2>&1 | tail -n 3
     done
 fi
 

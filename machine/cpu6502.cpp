@@ -143,7 +143,7 @@ struct Loop_State {
         A = Reg_A;
         X = Reg_X;
         Y = Reg_Y;
-        Ea = Effective_Addr;  // the debugger's disassembler, run by the trace hook, moves it
+        Ea = Effective_Addr;  // the cell rules: a trace hook run outside the loop may have set it
         N_Source = Flag_N ? 0x80 : 0;
         Z_Source = Flag_Z ? 0 : 1;
         C = Flag_C ? 1 : 0;

@@ -33,6 +33,13 @@ public:
     // Handle every pending window event, then return. May re-enter the frame loop.
     virtual void Yield() = 0;
 
+    // A yield for a loop that has nothing to do until the user acts (the
+    // debugger waiting for a button): like Yield, but when no event is pending
+    // it first sleeps until one arrives, so the wait costs no processor time.
+    // May re-enter the frame loop, as Yield may. Without a window system to
+    // sleep on it is a plain yield.
+    virtual void Wait_For_Event() { Yield(); }
+
     // Stop the program at once; no further event runs and nothing is saved.
     // Never returns (the test fake throws instead).
     virtual void End_Program() = 0;

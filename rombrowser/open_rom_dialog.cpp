@@ -2,6 +2,8 @@
 // letter case apart, so an upper-cased name would not open.
 #include "rombrowser/open_rom_dialog.h"
 
+#include <QKeyEvent>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -157,6 +159,20 @@ void OpenROM::Examine_Selected_File() {
 void OpenROM::Boton_Abrir_Click() {
     Tag = QStringLiteral("SI");
     hide();
+}
+
+void OpenROM::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QDialog::keyPressEvent(event);  // Escape and the rest as a dialog has them
+        return;
+    }
+    // The lists pass Enter on; neither button is a default button, so without
+    // this Enter would do nothing at all.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+        button->click();
+    else
+        Boton_Abrir_Click();
 }
 
 void OpenROM::Boton_Cancel_Click() {

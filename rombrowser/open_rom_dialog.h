@@ -1,6 +1,6 @@
 // OpenROM: the ROM browser. A drive list, a folder list and the folder's .nes
 // files; every click on a file records it in Rom_Info and reads its header.
-// Open and Cancel hide the dialog and leave "SI" or "NO" in Tag; the close box
+// Open (or Enter) and Cancel hide the dialog and leave "SI" or "NO" in Tag; the close box
 // discards it (Discarded set, Tag empty) and the owner creates a new one.
 #pragma once
 
@@ -43,6 +43,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter works as Open, or presses the button that has the focus.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Unidades_Change(int index);

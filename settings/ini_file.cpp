@@ -8,22 +8,28 @@
 //
 // A write changes only the line of its key (or adds the key, the section or
 // the file); every other line, comment and blank line stays as it was. The new
-// text goes to a temporary file in the same folder which then replaces the old
-// one, so a crash in the middle of a save never loses the settings. A write
-// that fails does so silently and leaves the old file.
+// text goes to velnor32.ini.tmp beside the file (beside the link's target when
+// velnor32.ini is a symbolic link), which then replaces the old one, so a crash
+// in the middle of a save never loses the settings; the temporary name is
+// always the same, so a save cut short leaves at most that one file, which the
+// next save takes over. A write that fails does so silently and leaves the old
+// file: so does a write to a file its permissions keep from being written, a
+// name or value holding a line break (it would add lines to the file), and a
+// write over a file too large to be a settings file.
+//
+// Neither call ever throws: running out of memory reads as "" and saves nothing.
 #include "settings/ini_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 std::string Settings_Folder = ".";
@@ -31,6 +37,9 @@ std::string Settings_Folder = ".";
 namespace {
 
 constexpr std::size_t Max_Value_Chars = 79;
+constexpr std::size_t Max_File_Bytes = Max_Settings_File_Bytes;
+// Symbolic links followed to reach the file, as the system's own limit.
+constexpr int Max_Links = 40;
 
 bool Is_Blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -96,20 +105,41 @@ Parsed_Line Parse(const std::string& text) {
     return p;
 }
 
-// The whole file, or nothing when it is not a readable file.
+// The whole file, or nothing when it is not a readable regular file or is
+// larger than a settings file can be.
 std::optional<std::string> Read_Whole_File(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream content;
-        content << in.rdbuf();
-        if (in.bad()) return std::nullopt;
-        return content.str();
-    } catch (const std::exception&) {
-        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> result;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<unsigned long long>(st.st_size) <= Max_File_Bytes) {
+        // Read until the end, but never past the bound: the file may have
+        // grown since fstat.
+        std::string content(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        std::size_t done = 0;
+        bool failed = false;
+        for (;;) {
+            if (done == content.size()) {
+                if (content.size() > Max_File_Bytes) break;
+                content.resize(std::min(content.size() * 2, Max_File_Bytes + 1));
+            }
+            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                failed = true;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (!failed && done <= Max_File_Bytes) {
+            content.resize(done);
+            result = std::move(content);
+        }
     }
+    ::close(fd);
+    return result;
 }
 
 std::vector<Ini_Line> Split_Lines(const std::string& content) {
@@ -128,7 +158,7 @@ std::vector<Ini_Line> Split_Lines(const std::string& content) {
         }
         if (!line.Ending.empty() && !line.Text.empty() && line.Text.back() == '\r') {
             line.Text.pop_back();
-            line.Ending = "\r" + line.Ending;
+            line.Ending = "\r\n";
         }
         lines.push_back(std::move(line));
     }
@@ -204,18 +234,76 @@ bool Write_All(int fd, const std::string& data) {
     return true;
 }
 
-// Writes content beside path under a temporary name, flushes it to the disk
+// velnor32.ini itself, or the file its chain of symbolic links ends at (which
+// need not exist yet); nothing when the chain is too long or unreadable.
+std::optional<std::string> Link_Target(std::string path) {
+    for (int i = 0; i < Max_Links; ++i) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() != '/') {
+            const auto slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = std::move(target);
+    }
+    return std::nullopt;
+}
+
+// The fixed temporary file beside path, open for writing, empty and locked
+// against another process saving at the same moment. A lock won on a file
+// that another save has meanwhile renamed into place is let go and tried
+// again, so that file is never written into. -1 when none can be had.
+int Open_Temporary(const std::string& temp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        if (fd < 0) return -1;
+        struct stat held {}, named {};
+        int locked;
+        do locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::stat(temp.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            if (::ftruncate(fd, 0) == 0) return fd;
+            ::close(fd);
+            return -1;
+        }
+        ::close(fd);
+        if (locked != 0 || !S_ISREG(held.st_mode)) return -1;
+    }
+    return -1;
+}
+
+// Writes content to the temporary file beside path, flushes it to the disk
 // and renames it over path. Any failure removes the temporary file and leaves
 // path untouched.
 void Replace_File(const std::string& path, const std::string& content) {
-    const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string temp = path + ".tmp";
+    const int fd = Open_Temporary(temp);
     if (fd < 0) return;
     struct stat old_file {};
     if (::stat(path.c_str(), &old_file) == 0) ::fchmod(fd, old_file.st_mode & 07777);
     const bool written = Write_All(fd, content) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+    ::close(fd);  // lets go of the lock only once the file is in place
+}
+
+// Whether the file's own permissions let this process write it. Opening it
+// for writing changes nothing; a file that is not there can be made.
+bool May_Write(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == ENOENT;
+}
+
+bool Has_Line_Break(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
 }
 
 }  // namespace
@@ -225,42 +313,54 @@ std::string Settings_File() {
 }
 
 std::string Read_Setting(const std::string& section, const std::string& key) {
-    const auto content = Read_Whole_File(Settings_File());
-    if (!content) return "";
-    const Key_Place place = Find_Key(Split_Lines(*content), section, key);
-    if (!place.Key) return "";
-    return First_Chars(Unquote(place.Value), Max_Value_Chars);
+    try {
+        const auto content = Read_Whole_File(Settings_File());
+        if (!content) return "";
+        const Key_Place place = Find_Key(Split_Lines(*content), section, key);
+        if (!place.Key) return "";
+        return First_Chars(Unquote(place.Value), Max_Value_Chars);
+    } catch (const std::exception&) {
+        return "";
+    }
 }
 
 void Write_Setting(const std::string& section, const std::string& key, const std::string& value) {
-    const std::string path = Settings_File();
-    std::string content;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        // A file that is there but cannot be read is not overwritten.
-        const auto old = Read_Whole_File(path);
-        if (!old) return;
-        content = *old;
-    }
-    std::vector<Ini_Line> lines = Split_Lines(content);
+    if (Has_Line_Break(section) || Has_Line_Break(key) || Has_Line_Break(value)) return;
+    try {
+        const auto target = Link_Target(Settings_File());
+        if (!target) return;
+        const std::string& path = *target;
+        std::string content;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            // A file that is there but cannot be read, or that its permissions
+            // keep from being written, is not replaced.
+            const auto old = Read_Whole_File(path);
+            if (!old || !May_Write(path)) return;
+            content = *old;
+        }
+        std::vector<Ini_Line> lines = Split_Lines(content);
 
-    // New lines follow the file's own line ending.
-    const std::string eol = (!lines.empty() && lines.front().Ending == "\r\n") ? "\r\n" : "\n";
-    const Key_Place place = Find_Key(lines, section, key);
-    if (place.Key) {
-        lines[*place.Key].Text = place.Key_Name + "=" + value;
-    } else if (place.Section) {
-        auto& before = lines[place.Section_End];
-        if (before.Ending.empty()) before.Ending = eol;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.Section_End + 1),
-                     Ini_Line{key + "=" + value, eol});
-    } else {
-        if (!lines.empty() && lines.back().Ending.empty()) lines.back().Ending = eol;
-        lines.push_back({"[" + section + "]", eol});
-        lines.push_back({key + "=" + value, eol});
-    }
+        // New lines follow the file's own line ending.
+        const std::string eol = (!lines.empty() && lines.front().Ending == "\r\n") ? "\r\n" : "\n";
+        const Key_Place place = Find_Key(lines, section, key);
+        if (place.Key) {
+            lines[*place.Key].Text = place.Key_Name + "=" + value;
+        } else if (place.Section) {
+            auto& before = lines[place.Section_End];
+            if (before.Ending.empty()) before.Ending = eol;
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.Section_End + 1),
+                         Ini_Line{key + "=" + value, eol});
+        } else {
+            if (!lines.empty() && lines.back().Ending.empty()) lines.back().Ending = eol;
+            lines.push_back({"[" + section + "]", eol});
+            lines.push_back({key + "=" + value, eol});
+        }
 
-    std::string out;
-    for (const auto& line : lines) out += line.Text + line.Ending;
-    Replace_File(path, out);
+        std::string out;
+        for (const auto& line : lines) out += line.Text + line.Ending;
+        Replace_File(path, out);
+    } catch (const std::exception&) {
+        // Out of memory: the old file stays as it was.
+    }
 }

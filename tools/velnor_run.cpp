@@ -172,8 +172,9 @@ void Flush_Outputs() {
 }
 
 // One line per instruction, before it runs: its disassembly padded to 32
-// columns, then the registers. The look-ahead must not disturb the machine,
-// so the cells the disassembler writes are put back.
+// columns, then the registers. The look-ahead must not disturb the machine:
+// the disassembler moves only Reg_PC, which is put back; Cur_Opcode and
+// Effective_Addr are kept as well, so a later change to it cannot leak here.
 void Trace_Instruction() {
     const int32_t pc = Reg_PC;
     const Cell opcode = Cur_Opcode;

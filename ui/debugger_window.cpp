@@ -90,10 +90,8 @@ Debugger::Debugger(QWidget* owner)
 
 void Debugger::Switch_Mode() {
     if (Emu_Flags.Debug_Active) {
-        Emu_Flags.Debug_Active = 0;
+        Leave_Mode();
         Show_Window(false);
-        // A frame loop waiting for a button goes on as after Close.
-        Emu_Flags.Debug_Command = 4;
     } else {
         Emu_Flags.Debug_Active = -1;
         Emu_Flags.Debug_Command = 0;
@@ -123,9 +121,17 @@ void Debugger::Set_Texts(const std::string& disa, const std::string& registros) 
     Registros->setPlainText(Box_Text(registros));
 }
 
+void Debugger::Leave_Mode() {
+    Emu_Flags.Debug_Active = 0;
+    // A frame loop waiting for a button goes on as after Close.
+    Emu_Flags.Debug_Command = 4;
+}
+
 void Debugger::closeEvent(QCloseEvent* event) {
-    // The close box only takes the window off the screen; the debugger mode and
-    // the last command stay as they are. The next showing places it anew.
+    // The close box leaves the debugger as the menu command does, so the game
+    // never stands frozen behind a window that is gone; the next switch on
+    // shows the window anew and places it again.
+    if (Emu_Flags.Debug_Active) Leave_Mode();
     Loaded = false;
     event->accept();
 }

@@ -18,7 +18,8 @@ public:
     // owner: the main window, whose left edge the debugger is placed against.
     explicit Debugger(QWidget* owner = nullptr);
 
-    // Emulation > Debugger: switches debugger mode on or off.
+    // Emulation > Debugger: switches debugger mode on or off. The close box
+    // switches it off too.
     void Switch_Mode();
     // The frame loop's show and hide. Showing a window that is not loaded
     // (never shown, or closed with its close box) places it first.
@@ -37,6 +38,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Leave_Mode();
     void Place_Window();
     void Place_Marks();
     QWidget* Owner;

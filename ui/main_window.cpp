@@ -175,10 +175,14 @@ void Emu::Build_Status_Bar() {
 }
 
 void Emu::Form_Load() {
-    // The saved frame skip is shown as read; Frame_Skip itself starts at 1 and
-    // the first slice of the frame loop replaces the text.
-    Services->Set_Status_Text(2, Read_Setting("Options", "Frameskip"));
     Set_Emu_Flags_Defaults();
+    // The saved frame skip is the one that runs, read as the Options dialog
+    // reads it; a text that is no number leaves the default of 1. The panel
+    // shows the value in use.
+    int16_t saved_skip = 0;
+    if (Parse_Frame_Skip(QString::fromStdString(Read_Setting("Options", "Frameskip")), saved_skip))
+        Emu_Flags.Frame_Skip = saved_skip;
+    Services->Set_Status_Text(2, std::to_string(Emu_Flags.Frame_Skip));
     Services->Set_Menu_Enabled(::Menu_Emu_Start, false);
     Services->Set_Menu_Enabled(::Menu_Emu_Pause, false);
     Services->Set_Menu_Enabled(::Menu_Emu_Reset, false);

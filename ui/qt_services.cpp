@@ -44,6 +44,12 @@ void Qt_Services::Message_Box(const std::string& text, const std::string& title,
 
 void Qt_Services::Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+// Sleeps in the event dispatcher until something arrives, then handles it and
+// everything else pending: a click, a key, a timer or a queued menu command.
+void Qt_Services::Wait_For_Event() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void Qt_Services::End_Program() {
     // Nothing is saved and no further event of any window may run.
     std::_Exit(0);

@@ -18,6 +18,7 @@ public:
 
     void Message_Box(const std::string& text, const std::string& title, Msg_Icon icon) override;
     void Yield() override;
+    void Wait_For_Event() override;
     [[noreturn]] void End_Program() override;
     void Set_Menu_Enabled(Menu_Id item, bool enabled) override;
     void Set_Menu_Checked(Menu_Id item, bool checked) override;

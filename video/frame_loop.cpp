@@ -72,12 +72,13 @@ void Refresh_Run_Form(Run_State& run) {
 }
 
 // Waits for a debugger button: 0 waits, 1 (Step) is consumed, 4 (Close) leaves
-// the debugger mode but lets this slice finish; 2 and 3 never wait.
+// the debugger mode but lets this slice finish; 2 and 3 never wait. Only a
+// window event can change the command, so the wait sleeps until one comes.
 void Wait_For_Command() {
     Cell command = Emu_Flags.Debug_Command;
     do {
         if (command == 0) {
-            Services->Yield();
+            Services->Wait_For_Event();
         } else if (command == 1) {
             Emu_Flags.Debug_Command = 0;
         } else if (command == 4) {

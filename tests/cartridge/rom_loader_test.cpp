@@ -8,6 +8,7 @@
 
 #include "tests/cartridge/rom_files.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -241,15 +242,18 @@ TEST_F(Rom_Loader_Test, PathsThatAreNoFile) {
 TEST_F(Rom_Loader_Test, UnreadableFileIsAReadFault) {
     const std::string path = Folder.Write("LOCKED.NES", Make_Rom(1, 1));
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "permissions do not bind this user";
-    Rom_Info.Directory = Folder.Path() + "/";
-    Rom_Info.File_Name = "LOCKED.NES";
-    EXPECT_EQ(Load_Rom_File(0), 0);
-    EXPECT_TRUE(Fake.Messages.empty());
-    EXPECT_EQ(Load_Rom_File(-1), 0);
-    Expect_Fault_Message();
-    EXPECT_EQ(Rom_Info.Valid, 0);
-    EXPECT_EQ(Rom_Info.Data_Size, 0);
+    // As root, in a child that has become an ordinary user.
+    EXPECT_EQ(Run_Unprivileged({Folder.Path()}, [&] {
+        ASSERT_NE(::access(path.c_str(), R_OK), 0);
+        Rom_Info.Directory = Folder.Path() + "/";
+        Rom_Info.File_Name = "LOCKED.NES";
+        EXPECT_EQ(Load_Rom_File(0), 0);
+        EXPECT_TRUE(Fake.Messages.empty());
+        EXPECT_EQ(Load_Rom_File(-1), 0);
+        Expect_Fault_Message();
+        EXPECT_EQ(Rom_Info.Valid, 0);
+        EXPECT_EQ(Rom_Info.Data_Size, 0);
+    }), "");
 }
 
 // Only the header, the data and the name are read, so a file longer than any

@@ -1,5 +1,6 @@
 // Fuzzes the settings file: the input becomes velnor32.ini in a private
-// temporary folder, then a few keys are read and written and read back.
+// folder in the system's temporary folder, then a few keys are read and
+// written and read back. The folder goes when the run ends.
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,13 +18,25 @@ namespace {
 // The settings file never talks to the window system; nothing here may throw.
 Quiet_Services Quiet;
 
-const std::string& Fuzz_Folder() {
-    static const std::string folder = [] {
-        std::string pattern = "/tmp/velnor-fuzz-ini-" + std::to_string(::getpid()) + "-XXXXXX";
+// Made on first use and removed with its contents when the fuzzer exits.
+class Fuzz_Folder_Owner {
+public:
+    Fuzz_Folder_Owner() {
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               ("velnor-fuzz-ini-" + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return folder;
+        Path = pattern;
+    }
+    ~Fuzz_Folder_Owner() {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    std::string Path;
+};
+
+const std::string& Fuzz_Folder() {
+    static const Fuzz_Folder_Owner folder;
+    return folder.Path;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,13 +23,21 @@ namespace {
 // Message boxes and menus go nowhere; nothing here may throw.
 Quiet_Services Quiet;
 
-const std::string& File_Name() {
-    static const std::string name = "velnor-fuzz-rom-" + std::to_string(::getpid()) + ".nes";
-    return name;
+// The cartridge file in the system's temporary folder, removed when the
+// fuzzer exits.
+struct Rom_File {
+    std::string Folder = std::filesystem::temp_directory_path().string() + "/";
+    std::string Name = "velnor-fuzz-rom-" + std::to_string(::getpid()) + ".nes";
+    ~Rom_File() { std::remove((Folder + Name).c_str()); }
+};
+
+const Rom_File& File() {
+    static const Rom_File file;
+    return file;
 }
 
 void Write_File(const uint8_t* data, std::size_t size) {
-    std::ofstream out("/tmp/" + File_Name(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(File().Folder + File().Name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
@@ -40,8 +50,8 @@ void Check(bool fact) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Services = &Quiet;
     Reset_Machine_State();
-    Rom_Info.Directory = "/tmp/";
-    Rom_Info.File_Name = File_Name();
+    Rom_Info.Directory = File().Folder;
+    Rom_Info.File_Name = File().Name;
 
     Write_File(data, size);
     const Flag loaded = Load_Rom_File(-1);

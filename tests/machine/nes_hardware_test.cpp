@@ -64,6 +64,40 @@ TEST_F(Bus_Test, ControlAndMaskAreMirroredEveryEightBytes) {
     EXPECT_EQ(Ppu_Mask, 0x18);
 }
 
+// Each written register through its first address, a mirror and the last
+// mirror of the range, 0x3FF8-0x3FFF.
+TEST_F(Bus_Test, WritesReachTheirRegisterThroughEveryMirror) {
+    struct {
+        int Register;  // 0 to 7
+        std::vector<int> Addresses;
+    } cases[] = {
+        {0, {0x2000, 0x2008, 0x3FF8}}, {1, {0x2001, 0x2019, 0x3FF9}}, {3, {0x2003, 0x200B, 0x3FFB}},
+        {4, {0x2004, 0x300C, 0x3FFC}}, {6, {0x2006, 0x201E, 0x3FFE}}, {7, {0x2007, 0x200F, 0x3FFF}},
+    };
+    for (const auto& c : cases) {
+        for (int address : c.Addresses) {
+            SetUp();
+            Vram_Addr = 0x2100;
+            Oam_Addr = 0x20;
+            Bus_Write(address, 0x5C);
+            switch (c.Register) {
+            case 0: EXPECT_EQ(Ppu_Ctrl, 0x5C) << std::hex << address; break;
+            case 1: EXPECT_EQ(Ppu_Mask, 0x5C) << std::hex << address; break;
+            case 3: EXPECT_EQ(Oam_Addr, 0x5C) << std::hex << address; break;
+            case 4:
+                EXPECT_EQ(Sprite_Memory[0x20], 0x5C) << std::hex << address;
+                EXPECT_EQ(Oam_Addr, 0x21) << std::hex << address;
+                break;
+            case 6: EXPECT_EQ(Vram_Addr, 0x005C) << std::hex << address; break;
+            case 7:
+                EXPECT_EQ(Ppu_Memory[0x2100], 0x5C) << std::hex << address;
+                EXPECT_EQ(Vram_Addr, 0x2101) << std::hex << address;
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(Bus_Test, StatusReadClearsBitsSevenAndSix) {
     for (int address : {0x2002, 0x200A, 0x3FFA}) {
         Ppu_Status = 0xC5;

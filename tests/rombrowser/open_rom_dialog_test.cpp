@@ -208,6 +208,41 @@ private slots:
         QCOMPARE(QString::fromStdString(Rom_Info.File_Name), QStringLiteral("Big Game.NES"));
     }
 
+    // Enter opens the file chosen last, from wherever the focus is, as Open
+    // does; on a focused button it presses that button.
+    void Enter_Opens_As_The_Open_Button_Does_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("tag");
+        QTest::addRow("file list, Return") << "Archivos" << int(Qt::Key_Return) << "SI";
+        QTest::addRow("file list, keypad Enter") << "Archivos" << int(Qt::Key_Enter) << "SI";
+        QTest::addRow("folder list") << "Directorios" << int(Qt::Key_Return) << "SI";
+        QTest::addRow("drive list") << "Unidades" << int(Qt::Key_Return) << "SI";
+        QTest::addRow("Open button") << "Boton_Abrir" << int(Qt::Key_Return) << "SI";
+        QTest::addRow("Cancel button") << "Boton_Cancel" << int(Qt::Key_Return) << "NO";
+    }
+    void Enter_Opens_As_The_Open_Button_Does() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, tag);
+        Dialog->Set_Folder(Roms.path());
+        QVERIFY(Click_List_Item(Dialog->Archivos, QStringLiteral("Big Game.NES")));
+        QWidget* target = focus == "Archivos"      ? static_cast<QWidget*>(Dialog->Archivos)
+                          : focus == "Directorios" ? static_cast<QWidget*>(Dialog->Directorios)
+                          : focus == "Unidades"    ? static_cast<QWidget*>(Dialog->Unidades)
+                          : focus == "Boton_Abrir" ? static_cast<QWidget*>(Dialog->Boton_Abrir)
+                                                   : static_cast<QWidget*>(Dialog->Boton_Cancel);
+        Dialog->activateWindow();
+        target->setFocus();
+        QCOMPARE(Dialog->focusWidget(), target);
+        const QString folder = Dialog->Folder();
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(Dialog->Tag, tag);
+        QVERIFY(Dialog->isHidden());
+        QCOMPARE(Dialog->Folder(), folder);  // the folder list did not move
+        QCOMPARE(QString::fromStdString(Rom_Info.File_Name), QStringLiteral("Big Game.NES"));
+    }
+
     void Close_Box_Discards_With_An_Empty_Tag() {
         QTest::mouseClick(Dialog->Boton_Abrir, Qt::LeftButton);
         QCOMPARE(Dialog->Tag, QStringLiteral("SI"));

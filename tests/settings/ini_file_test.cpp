@@ -1,14 +1,24 @@
 // The settings file: lookups like the Windows profile calls, the 79-character
-// read limit, writes that keep the rest of the file, and silent failures.
+// read limit, writes that keep the rest of the file, silent failures, the file
+// under bad conditions (read-only, oversized, linked, a leftover temporary
+// file) and saves killed half-way.
 #include "settings/ini_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <random>
 
 #include "tests/support/fake_services.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -202,7 +212,7 @@ TEST_F(Ini_File_Test, WriteKeepsTheFileMode) {
 TEST_F(Ini_File_Test, FailedSaveKeepsOldFile) {
     const std::string before = "[Options]\nFrameskip=3\n";
     Given(before);
-    std::filesystem::create_directory(Settings_File() + "." + std::to_string(::getpid()) + ".tmp");
+    std::filesystem::create_directory(Settings_File() + ".tmp");
     Write_Setting("Options", "Frameskip", "8");
     EXPECT_EQ(File_Text(), before);
     EXPECT_EQ(Read_Setting("Options", "Frameskip"), "3");
@@ -217,20 +227,225 @@ TEST_F(Ini_File_Test, SettingsFileThatIsAFolderIsLeftAlone) {
     EXPECT_EQ(Folder_Entries().size(), 1u);
 }
 
+// Permissions bind only an ordinary user; as root the save runs in a child
+// that has become one.
 TEST_F(Ini_File_Test, ReadOnlyFolderWriteIsSilent) {
     const std::string before = "[Options]\nFrameskip=3\n";
     Given(before);
     ::chmod(Settings_File().c_str(), 0444);
-    ::chmod(Folder.Path().c_str(), 0555);
-    const bool writable = ::access(Folder.Path().c_str(), W_OK) == 0;  // root writes anyway
-    if (!writable) {
+    EXPECT_EQ(Run_Unprivileged({Folder.Path()}, [&] {
+        ::chmod(Folder.Path().c_str(), 0555);
+        ASSERT_NE(::access(Folder.Path().c_str(), W_OK), 0);
         Write_Setting("Options", "Frameskip", "8");
         EXPECT_EQ(File_Text(), before);
         EXPECT_EQ(Read_Setting("Options", "Frameskip"), "3");
         EXPECT_TRUE(Fake.Messages.empty());
-    }
+        EXPECT_EQ(Folder_Entries(), std::vector<std::string>{"velnor32.ini"});
+    }), "");
     ::chmod(Folder.Path().c_str(), 0755);
-    if (writable) GTEST_SKIP() << "permissions do not bind this user; FailedSaveKeepsOldFile covers the path";
+}
+
+// A name or value holding a line break would add lines to the file: the write
+// is refused and the file stays as it was.
+struct Line_Break_Case {
+    const char* What;
+    std::string Section, Key, Value;
+};
+
+void PrintTo(const Line_Break_Case& c, std::ostream* os) { *os << c.What; }
+
+class Ini_Line_Break_Test : public Ini_File_Test, public ::testing::WithParamInterface<Line_Break_Case> {};
+
+TEST_P(Ini_Line_Break_Test, WriteIsRefused) {
+    const Line_Break_Case& c = GetParam();
+    const std::string before = "[Options]\nFrameskip=3\n";
+    Given(before);
+    Write_Setting(c.Section, c.Key, c.Value);
+    EXPECT_EQ(File_Text(), before);
+    EXPECT_EQ(Read_Setting("Options", "Frameskip"), "3");
+    EXPECT_EQ(Read_Setting("Other", "Frameskip"), "");
+    EXPECT_EQ(Folder_Entries(), std::vector<std::string>{"velnor32.ini"});
+    // The same write without the break goes through.
+    Write_Setting("Options", "Frameskip", "4");
+    EXPECT_EQ(Read_Setting("Options", "Frameskip"), "4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaks, Ini_Line_Break_Test,
+    ::testing::Values(Line_Break_Case{"ValueLf", "Options", "Frameskip", "7\n[Other]\nFrameskip=9"},
+                      Line_Break_Case{"ValueCr", "Options", "Frameskip", "7\r"},
+                      Line_Break_Case{"ValueCrLf", "Options", "Frameskip", "\r\n7"},
+                      Line_Break_Case{"KeyLf", "Options", "Frameskip\nX", "7"},
+                      Line_Break_Case{"KeyCr", "Options", "\rFrameskip", "7"},
+                      Line_Break_Case{"SectionLf", "Options]\n[Other", "Frameskip", "7"},
+                      Line_Break_Case{"NewSectionCr", "Other\r", "Frameskip", "7"}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+// The settings file under bad conditions: each case prepares the folder, then
+// one save of Frameskip=8 runs and what is read and what is on the disk are
+// checked. The permission cases run as an ordinary user.
+struct File_Case {
+    const char* What;
+    bool Unprivileged;
+    std::function<void(const Temp_Folder&)> Prepare;
+    const char* Read_Before;  // Frameskip as read before the save
+    const char* Read_After;
+    std::function<void(const Temp_Folder&)> Check;  // what is on the disk afterwards
+};
+
+const std::string Three = "[Options]\nFrameskip=3\n";
+
+std::vector<std::string> Entries(const Temp_Folder& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Padded_To(std::size_t size) {
+    std::string text = Three + ";";
+    text.resize(size - 1, 'x');
+    return text + "\n";
+}
+
+void PrintTo(const File_Case& c, std::ostream* os) { *os << c.What; }
+
+class Ini_Bad_File_Test : public Ini_File_Test, public ::testing::WithParamInterface<File_Case> {};
+
+TEST_P(Ini_Bad_File_Test, SaveAndRead) {
+    const File_Case& c = GetParam();
+    c.Prepare(Folder);
+    auto run = [&] {
+        EXPECT_EQ(Read_Setting("Options", "Frameskip"), c.Read_Before);
+        Write_Setting("Options", "Frameskip", "8");
+        EXPECT_EQ(Read_Setting("Options", "Frameskip"), c.Read_After);
+        EXPECT_TRUE(Fake.Messages.empty());
+        c.Check(Folder);
+    };
+    if (c.Unprivileged)
+        EXPECT_EQ(Run_Unprivileged({Folder.Path()}, run), "");
+    else
+        run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFiles, Ini_Bad_File_Test,
+    ::testing::Values(
+        File_Case{"ReadOnlyFileKeepsItsValues", true,
+                  [](const Temp_Folder& f) { ::chmod(f.Write("velnor32.ini", Three).c_str(), 0444); }, "3", "3",
+                  [](const Temp_Folder& f) {
+                      EXPECT_EQ(f.Read("velnor32.ini"), Three);
+                      EXPECT_EQ(Entries(f), std::vector<std::string>{"velnor32.ini"});
+                      struct stat st {};
+                      ASSERT_EQ(::stat((f.Path() + "/velnor32.ini").c_str(), &st), 0);
+                      EXPECT_EQ(st.st_mode & 0777, 0444u);
+                  }},
+        File_Case{"WritableFileOfAnotherModeIsSaved", true,
+                  [](const Temp_Folder& f) { ::chmod(f.Write("velnor32.ini", Three).c_str(), 0600); }, "3", "8",
+                  [](const Temp_Folder& f) {
+                      EXPECT_EQ(f.Read("velnor32.ini"), "[Options]\nFrameskip=8\n");
+                  }},
+        File_Case{"FileAtTheBoundIsRead", false,
+                  [](const Temp_Folder& f) { f.Write("velnor32.ini", Padded_To(Max_Settings_File_Bytes)); }, "3", "8",
+                  [](const Temp_Folder& f) {
+                      EXPECT_EQ(f.Read("velnor32.ini").size(), Max_Settings_File_Bytes);
+                  }},
+        File_Case{"OversizedFileReadsAsMissingAndIsKept", false,
+                  [](const Temp_Folder& f) { f.Write("velnor32.ini", Padded_To(Max_Settings_File_Bytes + 1)); }, "",
+                  "",
+                  [](const Temp_Folder& f) {
+                      EXPECT_EQ(f.Read("velnor32.ini"), Padded_To(Max_Settings_File_Bytes + 1));
+                      EXPECT_EQ(Entries(f), std::vector<std::string>{"velnor32.ini"});
+                  }},
+        File_Case{"LinkIsWrittenThrough", false,
+                  [](const Temp_Folder& f) {
+                      std::filesystem::create_directory(f.Path() + "/real");
+                      f.Write("real/settings.ini", Three);
+                      std::filesystem::create_symlink("real/settings.ini", f.Path() + "/velnor32.ini");
+                  },
+                  "3", "8",
+                  [](const Temp_Folder& f) {
+                      EXPECT_TRUE(std::filesystem::is_symlink(f.Path() + "/velnor32.ini"));
+                      EXPECT_EQ(f.Read("real/settings.ini"), "[Options]\nFrameskip=8\n");
+                      EXPECT_EQ(Entries(f), (std::vector<std::string>{"real", "velnor32.ini"}));
+                  }},
+        File_Case{"LinkToLinkToMissingFileMakesIt", false,
+                  [](const Temp_Folder& f) {
+                      std::filesystem::create_symlink("second.lnk", f.Path() + "/velnor32.ini");
+                      std::filesystem::create_symlink(f.Path() + "/made.ini", f.Path() + "/second.lnk");
+                  },
+                  "", "8",
+                  [](const Temp_Folder& f) {
+                      EXPECT_TRUE(std::filesystem::is_symlink(f.Path() + "/velnor32.ini"));
+                      EXPECT_TRUE(std::filesystem::is_symlink(f.Path() + "/second.lnk"));
+                      EXPECT_EQ(f.Read("made.ini"), "[Options]\nFrameskip=8\n");
+                  }},
+        File_Case{"LinkLoopIsLeftAlone", false,
+                  [](const Temp_Folder& f) {
+                      std::filesystem::create_symlink("velnor32.ini", f.Path() + "/velnor32.ini");
+                  },
+                  "", "",
+                  [](const Temp_Folder& f) {
+                      EXPECT_TRUE(std::filesystem::is_symlink(f.Path() + "/velnor32.ini"));
+                      EXPECT_EQ(Entries(f), std::vector<std::string>{"velnor32.ini"});
+                  }},
+        File_Case{"LeftoverTemporaryIsTakenOver", false,
+                  [](const Temp_Folder& f) {
+                      f.Write("velnor32.ini", Three);
+                      f.Write("velnor32.ini.tmp", std::string(5000, '#'));
+                  },
+                  "3", "8",
+                  [](const Temp_Folder& f) {
+                      EXPECT_EQ(f.Read("velnor32.ini"), "[Options]\nFrameskip=8\n");
+                      EXPECT_EQ(Entries(f), std::vector<std::string>{"velnor32.ini"});
+                  }}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+// Kills a child at random moments of its save, many times: the file is always
+// the old or the new text, never a mix, and at most the one temporary file is
+// left, which the next save takes over.
+TEST_F(Ini_File_Test, SaveKilledAtAnyMomentLeavesOldOrNewText) {
+    // Large enough that a save takes a while to write.
+    const std::string filler = "; " + std::string(200000, '-') + "\n";
+    auto text = [&](int n) { return filler + "[Options]\nFrameskip=" + std::to_string(n) + "\n"; };
+    Given(text(0));
+    const auto start = std::chrono::steady_clock::now();
+    Write_Setting("Options", "Frameskip", "0");
+    const auto save_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - start).count();
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long> delay_us(0, 3 * save_us + 300);
+
+    int current = 0, saw_new = 0, saw_old = 0;
+    for (int round = 1; round <= 150; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Write_Setting("Options", "Frameskip", std::to_string(round));
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(delay_us(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        const std::string now = File_Text();
+        if (now == text(round)) {
+            current = round;
+            ++saw_new;
+        } else {
+            ASSERT_EQ(now, text(current)) << "round " << round;
+            ++saw_old;
+        }
+        const auto names = Entries(Folder);
+        ASSERT_TRUE(names == std::vector<std::string>{"velnor32.ini"} ||
+                    names == (std::vector<std::string>{"velnor32.ini", "velnor32.ini.tmp"}))
+            << "round " << round << ": " << names.size() << " entries";
+    }
+    Write_Setting("Options", "Frameskip", "999");
+    EXPECT_EQ(File_Text(), text(999));
+    EXPECT_EQ(Entries(Folder), std::vector<std::string>{"velnor32.ini"});
+    std::printf("killed saves: %d left the old text, %d the new\n", saw_old, saw_new);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ class Fake_Services : public Window_Services {
 public:
     std::vector<Recorded_Message> Messages;
     int Yields = 0;
+    int Waits = 0;  // yields that would sleep until an event; each also counts as a yield
     int Ends = 0;
     std::map<Menu_Id, bool> Enabled;
     std::map<Menu_Id, bool> Checked;
@@ -46,6 +47,10 @@ public:
     void Yield() override {
         ++Yields;
         if (On_Yield) On_Yield();
+    }
+    void Wait_For_Event() override {
+        ++Waits;
+        Yield();
     }
     void End_Program() override {
         ++Ends;

@@ -139,7 +139,7 @@ private slots:
         QVERIFY(!debugger.isVisible());
     }
 
-    void CloseBoxOnlyHidesAndTheNextShowingPlacesAgain() {
+    void CloseBoxLeavesTheModeAndTheNextShowingPlacesAgain() {
         QWidget owner;
         const QRect area = owner.screen()->availableGeometry();
         owner.setGeometry(area.left() + 400, area.top() + 50, 300, 200);
@@ -157,17 +157,29 @@ private slots:
         debugger.Show_Window(true);
         QCOMPARE(debugger.frameGeometry().topLeft(), placed.topLeft());
 
+        // The close box leaves the debugger as the menu command does.
         Emu_Flags.Debug_Command = 0;
         QVERIFY(debugger.close());
         QVERIFY(!debugger.isVisible());
         QVERIFY(!debugger.Loaded);
+        QCOMPARE(Emu_Flags.Debug_Active, Flag(0));
+        QCOMPARE(Emu_Flags.Debug_Command, Cell(4));
+
+        // Closed with its close box: the next switch turns the mode on and
+        // places the window against the main window again.
+        debugger.Switch_Mode();
         QCOMPARE(Emu_Flags.Debug_Active, Flag(-1));
         QCOMPARE(Emu_Flags.Debug_Command, Cell(0));
-
-        // Closed with its close box: the next showing places it against the
-        // main window again.
-        debugger.Show_Window(true);
+        QVERIFY(debugger.isVisible());
         QCOMPARE(debugger.frameGeometry().right() + 1, owner.frameGeometry().left());
+
+        // Closing a window whose mode is already off changes nothing more.
+        debugger.Switch_Mode();
+        Emu_Flags.Debug_Command = 3;
+        debugger.show();
+        QVERIFY(debugger.close());
+        QCOMPARE(Emu_Flags.Debug_Active, Flag(0));
+        QCOMPARE(Emu_Flags.Debug_Command, Cell(3));
     }
 
     void PlacementStaysOnTheScreenNearTheLeftEdge() {
@@ -304,6 +316,38 @@ private slots:
         // Normal slices never touch the debugger's boxes.
         QCOMPARE(Fake.Debugger_Text_Writes, writes_after_slice);
         QVERIFY(Cpu_Cycles_Run >= 4 * 688);
+    }
+
+    // The close box during a wait: the mode goes off at once, the slice
+    // finishes without waiting and the following slices run normally.
+    void CloseBoxWhileWaitingLetsTheLoopRunOn() {
+        Debugger debugger;
+        Connect(debugger);
+        debugger.Switch_Mode();
+        int waits = 0;
+        bool closed_at_once = false;
+        const int64_t first_slice = Slices_Run;
+        Fake.On_Yield = [&] {
+            if (Emu_Flags.Debug_Active && Emu_Flags.Debug_Command == 0) {
+                if (++waits == 1)
+                    QTimer::singleShot(0, &debugger, [&] {
+                        QVERIFY(debugger.close());
+                        closed_at_once = !debugger.isVisible() && !Emu_Flags.Debug_Active;
+                    });
+                else if (waits == 100)
+                    Emu_Flags.Debug_Command = 4;  // still waiting: end it, so the test fails rather than hangs
+                return;
+            }
+            if (Slices_Run - first_slice >= 4) Emu_Flags.Pause_Flag = -1;
+        };
+        Frame_Loop();
+        QCOMPARE(waits, 1);
+        QVERIFY(closed_at_once);
+        QCOMPARE(Emu_Flags.Debug_Active, Flag(0));
+        QCOMPARE(Emu_Flags.Debug_Command, Cell(4));
+        QVERIFY(!debugger.isVisible());
+        QCOMPARE(Slices_Run - first_slice, int64_t(4));
+        QVERIFY(Instructions_Run > 3 * 100);
     }
 
     void MenuSwitchOffWhileWaitingLetsTheLoopGoOn() {

@@ -224,6 +224,39 @@ private slots:
         QCOMPARE(Joypad_State, uint8_t{0});
     }
 
+    // Frameskip=7 in the settings file: the cartridge runs with 7, draws one
+    // frame in seven, and the panel says 7 all along.
+    void Saved_Frame_Skip_Is_The_One_That_Runs() {
+        Window.reset();
+        Prepare_Known_State(Settings, "[Options]\nFrameskip=7\n");
+        Window = std::make_unique<Emu>();
+        Window->Menu_Emu_Limit_Speed->setChecked(false);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        QCOMPARE(Window->StatusBar1_Panel[1]->text(), QStringLiteral("7"));
+        Mount_Demo();
+        int64_t first_slice = 0, first_frame = 0;
+        QString panel;
+        Script script;
+        script.Then([] { return Emu_Flags.Loop_Running != 0; }, [&] {
+            first_slice = Slices_Run;
+            first_frame = Frames_Drawn;
+        });
+        script.Then([&] { return Slices_Run >= first_slice + 32 * 7 * 4; }, [&] {
+            panel = Window->StatusBar1_Panel[1]->text();
+            Window->Menu_Emu_Pause->trigger();
+        });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        QCOMPARE(Emu_Flags.Frame_Skip, Cell{7});
+        QCOMPARE(panel, QStringLiteral("7"));
+        const int64_t frames = (Slices_Run - first_slice) / 32;
+        const int64_t drawn = Frames_Drawn - first_frame;
+        QVERIFY2(drawn >= frames / 7 - 1 && drawn <= frames / 7 + 1,
+                 qPrintable(QString("%1 drawn in %2 frames").arg(drawn).arg(frames)));
+    }
+
     void Open_While_Running_Then_Cancel_Leaves_It_Paused() {
         Mount_Demo();
         int64_t since = Frames_Drawn;

@@ -178,7 +178,8 @@ private slots:
         QTest::keyClick(Window->windowHandle(), Qt::Key_Plus, Qt::ShiftModifier);  // "+" on a US keyboard
         QTest::keyClick(Window->windowHandle(), Qt::Key_Plus);
         QCOMPARE(Emu_Flags.Frame_Skip, Cell{3});
-        QCOMPARE(Window->StatusBar1_Panel[1]->text(), QString());  // the frame loop shows it, not the keys
+        // Still the value shown at start: the frame loop shows it, not the keys.
+        QCOMPARE(Window->StatusBar1_Panel[1]->text(), QStringLiteral("1"));
         for (int i = 0; i < 5; ++i) QTest::keyClick(Window->windowHandle(), Qt::Key_Minus);
         QCOMPARE(Emu_Flags.Frame_Skip, Cell{0});
         QCOMPARE(Joypad_State, uint8_t{0});

@@ -131,7 +131,7 @@ private slots:
     void Status_Bar_Panels_And_Tips() {
         QCOMPARE(Window->StatusBar1_Panel[0]->text(), QStringLiteral("Frameskip :"));
         QCOMPARE(Window->StatusBar1_Panel[0]->toolTip(), QString());
-        QCOMPARE(Window->StatusBar1_Panel[1]->text(), QString());  // no settings file: empty, as read
+        QCOMPARE(Window->StatusBar1_Panel[1]->text(), QStringLiteral("1"));  // no settings file: the default in use
         QCOMPARE(Window->StatusBar1_Panel[1]->toolTip(),
                  QStringLiteral("Tip: Frames Skiped, press + to increase or - to decrease"));
         QCOMPARE(Window->StatusBar1_Panel[2]->text(), QStringLiteral("Velnor 32 Beta - Public Version"));
@@ -139,10 +139,27 @@ private slots:
         for (QLabel* panel : Window->StatusBar1_Panel) QCOMPARE(panel->parentWidget(), Window->statusBar());
     }
 
-    void Load_Shows_Saved_Frame_Skip_As_Read_But_Starts_At_One() {
-        Make_Window("[Options]\r\nFrameskip=07\r\nInstantRedraw=1\r\n");
-        QCOMPARE(Window->StatusBar1_Panel[1]->text(), QStringLiteral("07"));
-        QCOMPARE(Emu_Flags.Frame_Skip, Cell{1});
+    // The saved frame skip is the one in use, read as the Options dialog reads
+    // it, and the panel shows that value; a text that is no number keeps 1.
+    void Load_Uses_The_Saved_Frame_Skip_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("skip");
+        QTest::addRow("leading zero") << QByteArray("[Options]\r\nFrameskip=07\r\nInstantRedraw=1\r\n") << 7;
+        QTest::addRow("zero") << QByteArray("[Options]\nFrameskip=0\n") << 0;
+        QTest::addRow("above the keys' 20") << QByteArray("[Options]\nFrameskip=45\n") << 45;
+        QTest::addRow("negative") << QByteArray("[Options]\nFrameskip=-3\n") << -3;
+        QTest::addRow("decimal rounds half to even") << QByteArray("[Options]\nFrameskip=2.5\n") << 2;
+        QTest::addRow("not a number") << QByteArray("[Options]\nFrameskip=fast\n") << 1;
+        QTest::addRow("out of range") << QByteArray("[Options]\nFrameskip=40000\n") << 1;
+        QTest::addRow("empty") << QByteArray("[Options]\nFrameskip=\n") << 1;
+        QTest::addRow("other section") << QByteArray("[Keys]\nFrameskip=5\n") << 1;
+    }
+    void Load_Uses_The_Saved_Frame_Skip() {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, skip);
+        Make_Window(ini);
+        QCOMPARE(int(Emu_Flags.Frame_Skip), skip);
+        QCOMPARE(Window->StatusBar1_Panel[1]->text(), QString::number(skip));
     }
 
     void Load_Sets_Flags_Defaults_And_Fills_Opcode_Table() {

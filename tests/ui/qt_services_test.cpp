@@ -79,6 +79,22 @@ private slots:
         QCOMPARE(inner, 1);
     }
 
+    // With nothing pending the wait sleeps until an event comes and handles
+    // it: a few calls see a 50 ms timer through, where a yield would be
+    // called over and over while the time passes.
+    void Wait_For_Event_Sleeps_Until_An_Event_Comes() {
+        QCoreApplication::processEvents();  // nothing left from the window's showing
+        bool fired = false;
+        QTimer::singleShot(50, [&] { fired = true; });
+        int calls = 0;
+        while (!fired && calls < 1000) {
+            Services->Wait_For_Event();  // a stray window event may wake it first
+            ++calls;
+        }
+        QVERIFY(fired);
+        QVERIFY2(calls <= 5, qPrintable(QString("%1 calls").arg(calls)));
+    }
+
     void Menu_Items_Follow_The_Core() {
         const Menu_Id items[] = {Menu_Emu_Start, Menu_Emu_Pause, Menu_Emu_Reset, Menu_Video_DobleBuff,
                                  Menu_Video_Mask, Menu_Video_Modo2X, Menu_Video_Dirty};

@@ -73,6 +73,15 @@ private slots:
         Choose(Window->Menu_Emu_Debugg);
         QCOMPARE(Child<Debugger>(), debugger);
         QCOMPARE(Window->findChildren<Debugger*>().size(), 1);
+
+        // The close box leaves the mode, so the menu command's next choice
+        // switches it on again rather than off.
+        QVERIFY(debugger->close());
+        QCOMPARE(Emu_Flags.Debug_Active, Flag(0));
+        Choose(Window->Menu_Emu_Debugg);
+        QCOMPARE(Emu_Flags.Debug_Active, Flag(-1));
+        QCOMPARE(Emu_Flags.Debug_Command, Cell(0));
+        QVERIFY(debugger->isVisible());
     }
 
     void OptionsMenuShowsTheStoredValuesAndSaveUpdatesTheStatusBar() {

@@ -234,6 +234,7 @@ TEST_F(Frame_Loop_Test, StepRunsOneInstructionPerPressAndShowsTheLastOne) {
     Frame_Loop();
     EXPECT_TRUE(visible_at_first_wait);
     ASSERT_EQ(pcs.size(), 4u);
+    EXPECT_EQ(Fake.Waits, 4);  // every pass of the wait slept until an event
     EXPECT_EQ(pcs, (std::vector<int32_t>{0x8000, 0x8002, 0x8003, 0x8004}));
     const std::string lda = "8000 A9 05    : LDA #$5", inx = "8002 E8       : INX ", iny = "8003 C8       : INY ",
                       nop = "8004 EA       : NOP ", jmp = "8005 4C 05 80 : JMP $8005";
@@ -248,6 +249,27 @@ TEST_F(Frame_Loop_Test, StepRunsOneInstructionPerPressAndShowsTheLastOne) {
     EXPECT_EQ(Slices(), 1);
     EXPECT_EQ(Reg_X, 1);
     EXPECT_EQ(Reg_Y, 1);
+}
+
+// The debugger's wait sleeps until a window event (nothing else can change the
+// command); every other yield returns at once, so Run and normal slices never sleep.
+TEST_F(Frame_Loop_Test, OnlyTheDebuggersWaitSleepsUntilAnEvent) {
+    Emu_Flags.Debug_Active = -1;
+    Emu_Flags.Debug_Command = 0;
+    int passes = 0, waits_in_wait = 0;
+    Fake.On_Yield = [&] {
+        if (Emu_Flags.Debug_Command == 0) {
+            waits_in_wait += Fake.Waits;
+            if (++passes == 3) Emu_Flags.Debug_Command = 2;  // Run
+            return;
+        }
+        if (Slices() >= 3) Emu_Flags.Pause_Flag = -1;
+    };
+    Frame_Loop();
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(waits_in_wait, 1 + 2 + 3);  // each pass of the wait was one
+    EXPECT_EQ(Fake.Waits, 3);             // and nothing after Run
+    EXPECT_GT(Fake.Yields, 3);
 }
 
 TEST_F(Frame_Loop_Test, CloseLeavesTheDebuggerModeForTheFollowingSlices) {
