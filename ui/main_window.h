@@ -77,6 +77,8 @@ public:
     QAction* Menu_Nes_Integer = nullptr;
     QAction* Menu_Nes_Aspect = nullptr;
     QAction* Menu_Nes_Crop = nullptr;
+    QAction* Menu_Palette = nullptr;
+    QAction* Menu_Default_Palette = nullptr;
     QAction* Menu_Ppu_Viewer = nullptr;
     QAction* Menu_Sound = nullptr;  // the hardware model's sound settings
     QAction* Menu_Patterns = nullptr;
@@ -90,6 +92,9 @@ public:
     void Select_Machine(Machine_Kind kind);
     // View > Window Size: the hardware model's picture at 1-4 times.
     void Set_Window_Scale(int scale);
+    // View > Palette File: the hardware model's colours from a .pal file (the
+    // built-in palette for ""), kept in [NES Video]; a refused file says why.
+    bool Nes_Load_Palette(const std::string& path);
     // The status bar's texts for the machine in use.
     void Show_Machine_Status();
 

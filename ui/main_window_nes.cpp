@@ -5,6 +5,7 @@
 // The classic model's commands stay in main_window.cpp, untouched by the
 // choice except for one branch at their top.
 #include <QActionGroup>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
@@ -73,6 +74,20 @@ void Emu::Build_Nes_Menus() {
     Menu_Nes_Integer = option(QStringLiteral("&Integer Scaling"), video.Integer_Scaling);
     Menu_Nes_Aspect = option(QStringLiteral("&8:7 Pixel Aspect"), video.Aspect_8_7);
     Menu_Nes_Crop = option(QStringLiteral("&Crop Overscan"), video.Crop_Overscan);
+    Menu_Palette = menu_Visualizar->addAction(QStringLiteral("&Palette File..."));
+    connect(Menu_Palette, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Palette"),
+                                                          QString::fromStdString(Nes_Screen->Options().Palette_File),
+                                                          QStringLiteral("Palettes (*.pal);;All files (*)"));
+        if (!path.isEmpty()) Nes_Load_Palette(path.toStdString());
+    }, Qt::QueuedConnection);
+    Menu_Default_Palette = menu_Visualizar->addAction(QStringLiteral("&Built-in Palette"));
+    connect(Menu_Default_Palette, &QAction::triggered, this, [this] { Nes_Load_Palette(std::string()); },
+            Qt::QueuedConnection);
+    if (!video.Palette_File.empty()) {
+        std::string error;  // a palette file gone since: the built-in colours, quietly
+        Nes->Set_Palette_File(video.Palette_File, error);
+    }
     Menu_Ppu_Viewer = menu_Visualizar->addAction(QStringLiteral("P&PU Viewer"));
     connect(Menu_Ppu_Viewer, &QAction::triggered, this, [this] { Nes_Ppu_Viewer(); }, Qt::QueuedConnection);
     Menu_Sound = menu_Visualizar->addAction(QStringLiteral("&Sound..."));
@@ -106,7 +121,8 @@ void Emu::Load_Machine_Choice() {
     // Disabled until the hardware model is chosen.
     Menu_Ppu_Viewer->setEnabled(false);
     Menu_Window_Size->setEnabled(false);
-    for (QAction* a : {Menu_Nes_Integer, Menu_Nes_Aspect, Menu_Nes_Crop}) a->setEnabled(false);
+    for (QAction* a : {Menu_Nes_Integer, Menu_Nes_Aspect, Menu_Nes_Crop, Menu_Palette, Menu_Default_Palette})
+        a->setEnabled(false);
     const Machine_Kind kind = Read_Machine_Choice();
     if (kind != Machine_Kind::Classic) Select_Machine(kind);
 }
@@ -130,7 +146,8 @@ void Emu::Select_Machine(Machine_Kind kind) {
     Menu_Patterns->setEnabled(!nes);
     Menu_Ppu_Viewer->setEnabled(nes);
     Menu_Window_Size->setEnabled(nes);
-    for (QAction* a : {Menu_Nes_Integer, Menu_Nes_Aspect, Menu_Nes_Crop}) a->setEnabled(nes);
+    for (QAction* a : {Menu_Nes_Integer, Menu_Nes_Aspect, Menu_Nes_Crop, Menu_Palette, Menu_Default_Palette})
+        a->setEnabled(nes);
 
     if (nes) {
         for (int i = 0; i < 3; ++i) Classic_Panels[i] = StatusBar1_Panel[i]->text();
@@ -180,6 +197,19 @@ void Emu::Apply_Nes_Video_Option() {
     options.Crop_Overscan = Menu_Nes_Crop->isChecked();
     Nes_Screen->Set_Options(options);
     Write_Nes_Video_Options(options);
+}
+
+bool Emu::Nes_Load_Palette(const std::string& path) {
+    std::string error;
+    if (!Nes->Set_Palette_File(path, error)) {
+        Services->Message_Box(error, "Sorry", Icon_Error);
+        return false;
+    }
+    Nes_Video_Options options = Nes_Screen->Options();
+    options.Palette_File = path;
+    Nes_Screen->Set_Options(options);
+    Write_Nes_Video_Options(options);
+    return true;
 }
 
 void Emu::Show_Machine_Status() {
@@ -239,10 +269,10 @@ void Emu::Nes_Ppu_Viewer() {
         Ppu_Viewer_Form = new Ppu_Viewer(this);
         // Refreshed once a frame while it is open, and not at all while closed.
         Nes->On_Frame = [this] {
-            if (Ppu_Viewer_Form && Ppu_Viewer_Form->isVisible()) Ppu_Viewer_Form->Refresh(Nes->Model().Console());
+            if (Ppu_Viewer_Form && Ppu_Viewer_Form->isVisible()) Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
         };
     }
     Ppu_Viewer_Form->show();
     Ppu_Viewer_Form->raise();
-    Ppu_Viewer_Form->Refresh(Nes->Model().Console());
+    Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
 }

@@ -45,10 +45,23 @@ void Nes_Session::Reset() {
 }
 
 void Nes_Session::Show_Frame() {
-    if (View)
-        View->Show_Picture(Machine->Picture(), Machine->Picture_Width(), Machine->Picture_Height(),
-                           Machine->Picture_Stride());
+    if (View) {
+        // Through the window's own palette, which may be the user's .pal file.
+        nes::Picture_To_Rgb(Machine->Console().Picture(), Colours, Pixels.data());
+        View->Show_Picture(Pixels.data(), nes::Ppu::Width, nes::Ppu::Height, nes::Ppu::Width);
+    }
     if (On_Frame) On_Frame();
+}
+
+bool Nes_Session::Set_Palette_File(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        Colours = nes::Default_Palette();
+        return true;
+    }
+    nes::Rgb_Palette loaded;
+    if (!nes::Load_Palette_File(path, loaded, error)) return false;
+    Colours = loaded;
+    return true;
 }
 
 // Seven lines as the classic debugger shows them: three instructions run,

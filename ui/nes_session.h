@@ -12,6 +12,7 @@
 #include <string>
 
 #include "models/nes_model.h"
+#include "nes/palette.h"
 
 class Nes_View;
 class Sound_Link;
@@ -46,6 +47,12 @@ public:
 
     Sound_Link* Sound() { return Audio.get(); }
 
+    // The colours the picture is shown in: a .pal file, or the built-in
+    // palette for an empty path. A file that can't be used leaves the
+    // palette as it was and says why in `error`.
+    bool Set_Palette_File(const std::string& path, std::string& error);
+    const nes::Rgb_Palette& Palette() const { return Colours; }
+
 private:
     void Show_Frame();
     void Run_One_Frame();
@@ -58,4 +65,6 @@ private:
     Nes_View* View;
     std::unique_ptr<Sound_Link> Audio;
     std::string History[3];
+    nes::Rgb_Palette Colours = nes::Default_Palette();
+    std::vector<uint32_t> Pixels = std::vector<uint32_t>(nes::Ppu::Width * nes::Ppu::Height);
 };

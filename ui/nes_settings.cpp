@@ -54,6 +54,7 @@ Nes_Video_Options Read_Nes_Video_Options() {
     o.Aspect_8_7 = Read_Bool(Video_Section, "Aspect8to7", defaults.Aspect_8_7);
     o.Crop_Overscan = Read_Bool(Video_Section, "CropOverscan", defaults.Crop_Overscan);
     o.Window_Scale = Read_Int(Video_Section, "WindowScale", 1, 4, defaults.Window_Scale);
+    o.Palette_File = Read_Setting(Video_Section, "PaletteFile");
     return o;
 }
 
@@ -62,6 +63,7 @@ void Write_Nes_Video_Options(const Nes_Video_Options& o) {
     Write_Bool(Video_Section, "Aspect8to7", o.Aspect_8_7);
     Write_Bool(Video_Section, "CropOverscan", o.Crop_Overscan);
     Write_Int(Video_Section, "WindowScale", o.Window_Scale);
+    Write_Setting(Video_Section, "PaletteFile", o.Palette_File);
 }
 
 Sound_Options Read_Sound_Options() {

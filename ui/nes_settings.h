@@ -5,6 +5,8 @@
 // value reads as its default.
 #pragma once
 
+#include <string>
+
 #include "models/machine_model.h"
 
 // [Machine] Model = classic | nes. Classic unless the file says otherwise.
@@ -16,6 +18,7 @@ struct Nes_Video_Options {
     bool Aspect_8_7 = false;      // the console's pixels are 8:7 on a TV
     bool Crop_Overscan = false;   // hide the top and bottom 8 lines
     int Window_Scale = 2;         // View > Window Size, 1-4
+    std::string Palette_File;     // a .pal file; empty: the built-in NTSC palette
     bool operator==(const Nes_Video_Options&) const = default;
 };
 Nes_Video_Options Read_Nes_Video_Options();

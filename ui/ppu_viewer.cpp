@@ -16,9 +16,7 @@
 #include "nes/console.h"
 #include "ui/form_units.h"
 
-#if __has_include("nes/palette.h")
 #include "nes/palette.h"
-#endif
 
 namespace {
 
@@ -34,15 +32,10 @@ int Pattern_Pixel(const Ppu_View_Data& d, int address, int row, int column) {
 struct Colours {
     uint32_t Rgb[32];
     explicit Colours(const Ppu_View_Data& d) {
-        for (int i = 0; i < 32; ++i) Rgb[i] = Ppu_View_Colour(d.Palette[i] & 0x3F);
+        for (int i = 0; i < 32; ++i) Rgb[i] = d.Rgb[d.Palette[i] & 0x3F];
     }
     uint32_t operator()(int palette, int value) const { return Rgb[value == 0 ? 0 : (palette * 4 + value) & 0x1F]; }
 };
-
-uint32_t Nes_Colour_Rgb(int colour) {
-    const unsigned grey = (colour & 0x0F) >= 0x0D ? 0 : 40 + (colour >> 4) * 70;
-    return 0xFF000000u | grey << 16 | grey << 8 | grey;
-}
 
 QImage Blank(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -52,8 +45,13 @@ QImage Blank(int width, int height) {
 
 }  // namespace
 
-void Capture_Ppu_View(nes::Console& console, Ppu_View_Data& data) {
+Ppu_View_Data::Ppu_View_Data() {
+    for (int i = 0; i < 64; ++i) Rgb[i] = Ppu_View_Colour(i);
+}
+
+void Capture_Ppu_View(nes::Console& console, const uint32_t* rgb, Ppu_View_Data& data) {
     data = Ppu_View_Data{};
+    if (rgb) std::copy(rgb, rgb + 64, data.Rgb.begin());
     if (!console.Loaded()) return;
     const nes::Ppu& ppu = console.Picture_Unit();
     // As the PPU's own address space shows them: the board's banks and mirroring.
@@ -68,7 +66,7 @@ void Capture_Ppu_View(nes::Console& console, Ppu_View_Data& data) {
     data.Mask = ppu.Mask();
 }
 
-uint32_t Ppu_View_Colour(int colour) { return Nes_Colour_Rgb(colour & 0x3F); }
+uint32_t Ppu_View_Colour(int colour) { return nes::Default_Palette()[colour & 0x3F]; }
 
 QPoint Scroll_Origin(const Ppu_View_Data& d) {
     const int x = ((d.T >> 10) & 1) * 256 + (d.T & 31) * 8 + (d.Fine_X & 7);
@@ -152,7 +150,7 @@ QImage Render_Palette(const Ppu_View_Data& d) {
     QImage image = Blank(256, 32);
     QPainter painter(&image);
     for (int i = 0; i < 32; ++i)
-        painter.fillRect((i % 16) * 16, (i / 16) * 16, 16, 16, QColor::fromRgb(Ppu_View_Colour(d.Palette[i] & 0x3F)));
+        painter.fillRect((i % 16) * 16, (i / 16) * 16, 16, 16, QColor::fromRgb(d.Rgb[d.Palette[i] & 0x3F]));
     return image;
 }
 
@@ -222,8 +220,8 @@ Ppu_Viewer::Ppu_Viewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     Redraw();
 }
 
-void Ppu_Viewer::Refresh(nes::Console& console) {
-    Capture_Ppu_View(console, Seen);
+void Ppu_Viewer::Refresh(nes::Console& console, const uint32_t* rgb) {
+    Capture_Ppu_View(console, rgb, Seen);
     ++Refresh_Count;
     Redraw();
 }

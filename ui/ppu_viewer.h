@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 namespace nes {
@@ -27,11 +28,14 @@ struct Ppu_View_Data {
     uint8_t Fine_X = 0;
     uint8_t Ctrl = 0;                     // $2000
     uint8_t Mask = 0;                     // $2001
+    std::array<uint32_t, 64> Rgb;         // 0xFFRRGGBB of each colour: the window's palette
+    Ppu_View_Data();
 };
 
-void Capture_Ppu_View(nes::Console& console, Ppu_View_Data& data);
+// `rgb`: the 512-entry palette the picture is shown in (its first 64 are used).
+void Capture_Ppu_View(nes::Console& console, const uint32_t* rgb, Ppu_View_Data& data);
 
-// 0xFFRRGGBB of a palette-RAM colour (0-63).
+// 0xFFRRGGBB of a palette-RAM colour (0-63) in the built-in palette.
 uint32_t Ppu_View_Colour(int colour);
 
 // Where the picture's top-left lies on the 512 x 480 map of the four tables.
@@ -49,7 +53,7 @@ class Ppu_Viewer : public QWidget {
 public:
     explicit Ppu_Viewer(QWidget* owner = nullptr);
 
-    void Refresh(nes::Console& console);
+    void Refresh(nes::Console& console, const uint32_t* rgb);
     const Ppu_View_Data& Data() const { return Seen; }
     int Refresh_Count = 0;
 

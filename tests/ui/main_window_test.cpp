@@ -123,6 +123,8 @@ private slots:
                                                {"&Integer Scaling", false, true, true},
                                                {"&8:7 Pixel Aspect", false, true, false},
                                                {"&Crop Overscan", false, true, false},
+                                               {"&Palette File...", false, false, false},
+                                               {"&Built-in Palette", false, false, false},
                                                {"P&PU Viewer", false, false, false},
                                                {"&Sound...", true, false, false}});
         Compare_Menu(Window->Menu_Help, {{"&Keys", true, false, false}, {"&About Velnor 32", true, false, false}});

@@ -424,6 +424,50 @@ private slots:
         QCOMPARE(Window->Nes_Screen->Picture().pixel(0, 0), shot.pixel(target.topLeft()));
     }
 
+    void Palette_File_Colours_The_Picture_And_A_Bad_One_Is_Refused() {
+        Make_Window("[Machine]\r\nModel=nes\r\n");
+        // Colour i is (4i, 255 - 4i, 7): every pixel must be one of these.
+        QByteArray pal;
+        QSet<QRgb> allowed;
+        for (int i = 0; i < 64; ++i) {
+            pal.append(char(4 * i)).append(char(255 - 4 * i)).append(char(7));
+            allowed.insert(qRgb(4 * i, 255 - 4 * i, 7));
+        }
+        const QString good = Roms.filePath(QStringLiteral("mine.pal"));
+        const QString bad = Roms.filePath(QStringLiteral("short.pal"));
+        for (const auto& [path, bytes] : {std::pair{good, pal}, std::pair{bad, pal.left(100)}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        Message_Recorder messages;
+        QVERIFY(Window->Nes_Load_Palette(good.toStdString()));
+        QVERIFY(!Window->Nes_Load_Palette(bad.toStdString()));
+        QVERIFY(Wait_Until([&] { return messages.Seen.size() == 1; }));
+        QCOMPARE(messages.Seen[0].Title, QStringLiteral("Sorry"));
+        QCOMPARE(QString::fromStdString(Read_Setting("NES Video", "PaletteFile")), good);  // the good one stays
+
+        std::string error;
+        QVERIFY(Window->Nes->Open(Demo_Path.toStdString(), error));
+        int64_t since = Frames();
+        Script script;
+        script.Then(Running_For(since, 10), [&] { Window->Menu_Emu_Pause->trigger(); });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        const QImage picture = Window->Nes_Screen->Picture();
+        for (int y = 0; y < picture.height(); y += 3)
+            for (int x = 0; x < picture.width(); x += 3)
+                QVERIFY2(allowed.contains(picture.pixel(x, y) | 0xFF000000u),
+                         qPrintable(QString::number(picture.pixel(x, y), 16)));
+        // A new window starts with the saved palette.
+        Window.reset();
+        Window = std::make_unique<Emu>();
+        QCOMPARE(Window->Nes->Palette()[0x21] & 0xFFFFFF, qRgb(4 * 0x21, 255 - 4 * 0x21, 7) & 0xFFFFFFu);
+        QVERIFY(Window->Nes_Load_Palette(std::string()));  // back to the built-in colours
+        QCOMPARE(Window->Nes->Palette(), nes::Default_Palette());
+    }
+
     void No_Sound_Device_Runs_Silent_With_A_Note() {
         Make_Window("[Machine]\r\nModel=nes\r\n");
         std::string error;
