@@ -137,6 +137,7 @@ private:
     QRect Classic_Geometry;
     QSize Classic_Fixed_Size;
     QString Classic_Panels[3];
+    QString Classic_Tip;
 };
 
 // The one main window, while it exists.

@@ -151,6 +151,7 @@ void Emu::Select_Machine(Machine_Kind kind) {
 
     if (nes) {
         for (int i = 0; i < 3; ++i) Classic_Panels[i] = StatusBar1_Panel[i]->text();
+        Classic_Tip = StatusBar1_Panel[2]->toolTip();
         Classic_Geometry = geometry();
         Classic_Fixed_Size = minimumSize() == maximumSize() ? minimumSize() : QSize();
         Screens->setCurrentWidget(Nes_Screen);
@@ -217,6 +218,7 @@ void Emu::Show_Machine_Status() {
         // Back from the hardware model: the classic panels as they were left.
         for (int i = 0; i < 3; ++i)
             if (!Classic_Panels[i].isNull()) StatusBar1_Panel[i]->setText(Classic_Panels[i]);
+        if (!Classic_Panels[2].isNull()) StatusBar1_Panel[2]->setToolTip(Classic_Tip);
         return;
     }
     StatusBar1_Panel[0]->setText(QStringLiteral("NES hardware"));
@@ -228,6 +230,7 @@ void Emu::Show_Machine_Status() {
         text = text.isEmpty() ? name : name + QStringLiteral(" | ") + text;
     }
     StatusBar1_Panel[2]->setText(text.isEmpty() ? QStringLiteral("Velnor 32 Beta - Public Version") : text);
+    StatusBar1_Panel[2]->setToolTip(QString::fromStdString(Nes->Sound()->Reason()));
 }
 
 void Emu::Nes_Sound_Note(const std::string&) {

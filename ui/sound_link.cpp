@@ -184,9 +184,12 @@ bool Sound_Link::Frame_Done() {
 
 std::string Sound_Link::Note() const {
     if (Current.Mute) return "Sound muted";
-    if (!Unavailable.empty()) return "Silent (" + Unavailable + ")";
+    // The device's own words are long: the note keeps their first part.
+    if (!Unavailable.empty()) return "Silent (" + Unavailable.substr(0, Unavailable.find(':')) + ")";
     return {};
 }
+
+std::string Sound_Link::Reason() const { return Unavailable; }
 
 void Sound_Link::Update_Synthesis() { Console.Audio_Unit().Set_Synthesis(Playing()); }
 

@@ -51,6 +51,8 @@ public:
     // ("Sound muted", "Silent (no sound device: ...)").
     std::string Note() const;
     std::function<void(const std::string&)> On_Note;
+    // Why the device could not be opened, in full; "" when it could.
+    std::string Reason() const;
 
     // Samples the device holds, and the marks the pace keeps it between:
     // below the low mark the ratio is raised, above the high mark the run waits.

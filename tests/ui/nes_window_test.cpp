@@ -213,6 +213,7 @@ private slots:
         QCOMPARE(Window->size(), classic_size);
         QCOMPARE(Window->minimumSize(), Window->maximumSize());  // fixed again, as the classic window is
         QCOMPARE(Window->StatusBar1_Panel[0]->text(), QStringLiteral("Frameskip :"));
+        QCOMPARE(Window->StatusBar1_Panel[2]->toolTip(), QStringLiteral("We're a Devil Team"));
         QVERIFY(Ini_Text(Settings).contains(QStringLiteral("[Machine]")));
     }
 
@@ -483,6 +484,8 @@ private slots:
         Window->Menu_Emu_Start->trigger();
         QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
         QVERIFY2(note.startsWith(QStringLiteral("velnor-demo.nes | Silent (")), qPrintable(note));
+        QVERIFY2(!note.contains(':'), qPrintable(note));  // the short form; the tip has the rest
+        QVERIFY(!Window->StatusBar1_Panel[2]->toolTip().isEmpty());
         QVERIFY(!Window->Nes->Sound()->Playing());
         QVERIFY(!Window->Nes->Model().Console().Audio_Unit().Synthesis());  // no samples made for nobody
     }
