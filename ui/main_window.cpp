@@ -258,10 +258,14 @@ void Emu::mnu_rom_info_Click() {
     window.exec();
 }
 
-void Emu::Menu_File_Exit_Click() { Services->End_Program(); }
+void Emu::Menu_File_Exit_Click() {
+    Nes->Before_Exit();  // the hardware model's battery RAM; the classic model saves nothing
+    Services->End_Program();
+}
 
 void Emu::closeEvent(QCloseEvent* event) {
     event->accept();
+    Nes->Before_Exit();
     Services->End_Program();
 }
 

@@ -44,6 +44,11 @@ void Nes_Session::Reset() {
     for (std::string& line : History) line.clear();
 }
 
+void Nes_Session::Before_Exit() {
+    Audio->Pause();
+    if (Machine->Loaded()) Machine->Console().Save_Battery();
+}
+
 void Nes_Session::Show_Frame() {
     if (View) {
         // Through the window's own palette, which may be the user's .pal file.

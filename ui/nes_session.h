@@ -32,6 +32,9 @@ public:
     // Mounts the file and powers on; on failure the old cartridge stays.
     bool Open(const std::string& path, std::string& error);
     void Reset();
+    // The program ends without running destructors: the cartridge's battery
+    // RAM goes to its .sav file now, and the sound stops.
+    void Before_Exit();
 
     // Runs until Emu_Flags.Pause_Flag is set, re-entrant as the classic loop:
     // a run started from inside a yield of another ends with it on one Pause.
