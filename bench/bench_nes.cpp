@@ -2,6 +2,7 @@
 // one core, with the PPU's and APU's timing running: on the demo cartridge
 // and on a CPU-heavy program (a tight loop of loads, ALU work, indexed
 // stores, read-modify-write and a subroutine, built here as an NROM image).
+// Argument 0 runs without sound synthesis (timing only), 1 with it.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -49,6 +50,7 @@ void Run_Frames(benchmark::State& state, const std::vector<uint8_t>& file) {
         state.SkipWithError(("cannot load: " + error).c_str());
         return;
     }
+    console.Audio_Unit().Set_Synthesis(state.range(0) != 0);
     for (int i = 0; i < 10; ++i) console.Run_Frame();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -64,9 +66,9 @@ void BM_Nes_Demo_Frames(benchmark::State& state) {
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Run_Frames(state, file);
 }
-BENCHMARK(BM_Nes_Demo_Frames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nes_Demo_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Nes_Cpu_Heavy_Frames(benchmark::State& state) { Run_Frames(state, Cpu_Heavy_Rom()); }
-BENCHMARK(BM_Nes_Cpu_Heavy_Frames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nes_Cpu_Heavy_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -142,7 +142,7 @@ void Apu::Reset(bool power_on) {
         last_4017_ = 0;
         Dmc_Dma_Request = false;
         Dmc_Dma_Address = 0;
-        cycle_ = 0;  // counts with the console's cycles from here
+        cycle_ = synced_ = 0;  // counts with the console's cycles from here
         synthesis_ = synthesis;
         channel_mask_ = mask;
     }
@@ -310,7 +310,85 @@ void Apu::Frame_Counter_Event() {
     frame_next_ = Frame_Steps[five_step_][frame_step_].Cycle;
 }
 
-void Apu::Cpu_Cycle() {
+// ---- Scheduling ---------------------------------------------------------------------
+// Cpu_Cycle only counts; the units are brought up to date when something
+// happens: a frame-counter step or restart, a DMC output clock or fetch, a
+// register write, or (with synthesis on) a channel whose timer fires while it
+// can be heard. Between those cycles nothing the CPU or the mixer can see
+// changes, so the timers are advanced there in one go (Advance) and every
+// cycle that matters runs the full per-cycle rules (Run_Cycle).
+
+namespace {
+
+// A timer that reloads `period` when clocked at 0 and otherwise counts down:
+// `clocks` clocks at once; returns how often it reloaded.
+uint64_t Advance_Timer(uint16_t& timer, uint16_t period, uint64_t clocks) {
+    if (clocks <= timer) {
+        timer = uint16_t(timer - clocks);
+        return 0;
+    }
+    const uint64_t rest = clocks - timer - 1;
+    timer = uint16_t(period - rest % (uint64_t(period) + 1));
+    return 1 + rest / (uint64_t(period) + 1);
+}
+
+// APU cycles (odd CPU cycles here) among the cycles from..to-1.
+uint64_t Odd_Cycles(uint64_t from, uint64_t to) { return to / 2 - from / 2; }
+
+}  // namespace
+
+void Apu::Advance(uint64_t to) {
+    const uint64_t from = synced_;
+    if (to <= from) return;
+    const uint64_t cycles = to - from;
+    synced_ = to;
+    frame_position_ += uint32_t(cycles);
+    const uint64_t apu_cycles = Odd_Cycles(from, to);
+    for (Pulse& p : pulse_) {
+        const uint64_t steps = Advance_Timer(p.Timer, p.Period, apu_cycles);
+        p.Step = uint8_t((p.Step - steps) & 7);
+    }
+    Noise& n = noise_;
+    for (uint64_t k = Advance_Timer(n.Timer, uint16_t(n.Period - 1), apu_cycles); k > 0; --k) {
+        const uint16_t feedback = (n.Shift ^ (n.Shift >> (n.Short_Mode ? 6 : 1))) & 1;
+        n.Shift = uint16_t((n.Shift >> 1) | (feedback << 14));
+    }
+    Triangle& t = triangle_;
+    const uint64_t steps = Advance_Timer(t.Timer, t.Period, cycles);
+    if (t.Length.Value && t.Linear && t.Period >= 2) t.Step = uint8_t((t.Step + steps) & 31);
+    dmc_.Timer = uint16_t(dmc_.Timer - cycles);  // never reaches 0 here: that is an event
+    if (synthesis_) sound_.Clock(cycles);
+}
+
+void Apu::Schedule() {
+    const uint64_t s = synced_;
+    uint64_t next = s + Max_Event_Gap;
+    auto take = [&next](uint64_t c) { next = c < next ? c : next; };
+    take(s + (frame_next_ - frame_position_) - 1);
+    take(frame_reset_at_);
+    take(dmc_.Load_At);
+    take(s + dmc_.Timer - 1);
+    if (synthesis_) {
+        // With sound on, each timer firing of a channel that can be heard.
+        const uint64_t first_odd = s | 1;
+        for (const Pulse& p : pulse_)
+            if (p.Length.Value && p.Period >= 8) take(first_odd + 2 * uint64_t(p.Timer));
+        const Triangle& t = triangle_;
+        if (t.Length.Value && t.Linear && t.Period >= 2) take(s + t.Timer);
+        if (noise_.Length.Value) take(first_odd + 2 * uint64_t(noise_.Timer));
+    }
+    next_event_ = next;
+}
+
+void Apu::Run_Event() {
+    Advance(cycle_);
+    Run_Cycle();
+    synced_ = cycle_ + 1;
+    Schedule();
+}
+
+// One cycle with every rule of the hardware: the cycle `cycle_`.
+void Apu::Run_Cycle() {
     // Frame counter: a $4017 write restarts it 3 or 4 cycles after the
     // write (see Frame_Counter_Write); its steps come at the table's cycles.
     if (++frame_position_ == frame_next_ || cycle_ == frame_reset_at_) [[unlikely]]
@@ -361,9 +439,8 @@ void Apu::Cpu_Cycle() {
 
     if (synthesis_) {
         if (output_dirty_) Update_Output();
-        sound_.Clock();
+        sound_.Clock(1);
     }
-    ++cycle_;
 }
 
 uint8_t Apu::Pulse_Output(const Pulse& p) const {
@@ -392,6 +469,10 @@ void Apu::Update_Output() {
 }
 
 void Apu::Write(uint16_t address, uint8_t value) {
+    // The cycles before this one are settled first; this one then runs in
+    // full (length loads and halts settle after its clocks).
+    Advance(cycle_);
+    next_event_ = cycle_;
     // The channel the register belongs to; $4015 touches them all.
     output_dirty_ |= address == 0x4015 ? All_Channels : address < 0x4014 ? uint8_t(1u << ((address >> 2) & 7)) : 0;
     // Length loads and halt bits are settled after this cycle's clocks.
@@ -529,7 +610,14 @@ uint8_t Apu::Read_Status() {
     return s;
 }
 
+size_t Apu::Read_Samples(int16_t* out, size_t max) {
+    Advance(cycle_);
+    return sound_.Read(out, max);
+}
+
 void Apu::Set_Synthesis(bool on) {
+    Advance(cycle_);
+    next_event_ = cycle_;
     synthesis_ = on;
     output_dirty_ = All_Channels;
 }
@@ -539,6 +627,8 @@ void Apu::Set_Channel_Enabled(Apu_Channel channel, bool on) {
     channel_mask_ = on ? uint8_t(channel_mask_ | bit) : uint8_t(channel_mask_ & ~bit);
     if (!on) level_[unsigned(channel)] = 0;  // a channel turned off mixes as silence
     output_dirty_ = All_Channels;
+    Advance(cycle_);
+    next_event_ = cycle_;  // mixed again on the next cycle
 }
 
 bool Apu::Channel_Enabled(Apu_Channel channel) const {
@@ -566,13 +656,34 @@ uint8_t Apu::Envelope_Volume(Apu_Channel channel) const {
 }
 
 void Apu::State(State_Io& io) {
-    // The units are plain structs of trivially copyable fields: each goes
-    // whole, so a field added to one can't be forgotten here.
-    io(pulse_[0]);
-    io(pulse_[1]);
-    io(triangle_);
-    io(noise_);
-    io(dmc_);
+    if (!io.Loading()) Advance(cycle_);
+    // Field by field (no struct padding in the stream), in the units' order.
+    auto length = [&io](Length_Counter_Unit& l) {
+        io(l.Value), io(l.Halt), io(l.New_Halt), io(l.Reload), io(l.Before_Reload), io(l.Enabled);
+    };
+    auto envelope = [&io](Envelope_Unit& e) {
+        io(e.Start), io(e.Loop), io(e.Constant), io(e.Volume), io(e.Divider), io(e.Decay);
+    };
+    for (Pulse& p : pulse_) {
+        length(p.Length);
+        envelope(p.Envelope);
+        io(p.Duty), io(p.Step), io(p.Period), io(p.Timer);
+        io(p.Sweep_Enabled), io(p.Sweep_Negate), io(p.Sweep_Reload);
+        io(p.Sweep_Period), io(p.Sweep_Shift), io(p.Sweep_Divider), io(p.Ones_Complement);
+    }
+    Triangle& t = triangle_;
+    length(t.Length);
+    io(t.Control), io(t.Linear_Reload_Flag), io(t.Linear_Reload), io(t.Linear);
+    io(t.Period), io(t.Timer), io(t.Step);
+    Noise& n = noise_;
+    length(n.Length);
+    envelope(n.Envelope);
+    io(n.Short_Mode), io(n.Period), io(n.Timer), io(n.Shift);
+    Dmc& d = dmc_;
+    io(d.Irq_Enabled), io(d.Loop), io(d.Period), io(d.Timer), io(d.Level);
+    io(d.Start_Address), io(d.Start_Length), io(d.Address), io(d.Bytes_Remaining);
+    io(d.Buffer), io(d.Buffer_Full), io(d.Shifter), io(d.Bits_Remaining), io(d.Silence);
+    io(d.Irq_Flag), io(d.Load_At);
     io(five_step_);
     io(irq_inhibit_);
     io(frame_irq_);
@@ -591,6 +702,7 @@ void Apu::State(State_Io& io) {
         // What was queued belongs to the timeline left behind.
         sound_.Clear();
         output_dirty_ = All_Channels;
+        synced_ = next_event_ = cycle_;
     }
 }
 

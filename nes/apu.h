@@ -3,14 +3,24 @@
 // and the DMC's sample fetches, which the console carries out (stalling the
 // CPU) when Dmc_Dma_Request is set.
 //
-// Order within one CPU cycle: the console makes the cycle's bus access first
-// (Write, Read_Status), then calls Cpu_Cycle(), which ends the cycle. So a
-// register write and a frame-counter clock of the same cycle meet the way the
-// hardware resolves them (a length reload in a clocking cycle is dropped when
-// the counter was not zero; a halt written then takes effect after the clock).
+// Order within one cycle: an access (Write, Read_Status) made while the
+// unit's count is N belongs to cycle N, and the Cpu_Cycle() call that follows
+// it settles cycle N after the access. (The console calls Cpu_Cycle at the
+// start of each CPU cycle, before that cycle's access, so its count and the
+// unit's agree at every access.) So a register write and a frame-counter
+// clock of the same cycle meet the way the hardware resolves them: a length
+// reload in a clocking cycle is dropped when the counter was not zero; a halt
+// written then takes effect after the clock.
 //
-// The unit keeps its own cycle count from power-up: the get/put parity of
-// that count decides the 3- or 4-cycle delay after a $4017 write.
+// The unit keeps its own cycle count from power-up. Odd counts are APU cycles
+// (the pulse and noise timers' clock; the DMA's put cycles, even ones being
+// get cycles as the console has them): the parity decides the 3- or 4-cycle
+// delay after a $4017 write and when a $4015 start's fetch is asked for.
+//
+// Cost: Cpu_Cycle only counts. The units catch up on the cycles where
+// something happens, which are known in advance (frame-counter steps, DMC
+// clocks and fetches, writes, and with sound on each timer firing of a
+// channel that can be heard); in between, their timers advance in one go.
 //
 // Sound: the channel levels go through the console's non-linear mixer into a
 // band-limited resampler (nes/sound_buffer.h), which the caller drains with
@@ -38,8 +48,12 @@ public:
     // channels ($4015 = 0) and keeps the frame counter mode as the hardware does.
     void Reset(bool power_on);
 
-    // One CPU cycle.
-    void Cpu_Cycle();
+    // One CPU cycle. Only counts, unless something happens on it.
+    void Cpu_Cycle() {
+        if (cycle_ == next_event_) [[unlikely]]
+            Run_Event();
+        ++cycle_;
+    }
 
     // $4000-$4013, $4015, $4017.
     void Write(uint16_t address, uint8_t value);
@@ -60,6 +74,9 @@ public:
     void State(State_Io& io);
 
     // ---- Sound output -----------------------------------------------------------
+    // Called from the thread that runs the console (between frames): the
+    // unit has no locks. Unread samples pile up to about 1.4 s, then the
+    // oldest go.
     // Off: the channels still run (what the CPU sees is unchanged) but no
     // samples are made; for runs that only want the timing.
     void Set_Synthesis(bool on);
@@ -73,8 +90,8 @@ public:
     void Set_Channel_Enabled(Apu_Channel channel, bool on);
     bool Channel_Enabled(Apu_Channel channel) const;
     void Set_Volume(float volume) { sound_.Set_Volume(volume); }  // 0..1
-    size_t Samples_Available() const { return sound_.Available(); }
-    size_t Read_Samples(int16_t* out, size_t max) { return sound_.Read(out, max); }
+    size_t Samples_Available() const { return sound_.Available(synthesis_ ? cycle_ - synced_ : 0); }
+    size_t Read_Samples(int16_t* out, size_t max);
     // Drops queued and pending samples and restarts the filters (after a
     // state load, or when the output is reopened).
     void Clear_Samples() { sound_.Clear(); }
@@ -173,6 +190,10 @@ private:
     void Half_Frame();
     void Frame_Counter_Write(uint8_t value);
     void Frame_Counter_Event();
+    void Run_Event();
+    void Run_Cycle();
+    void Advance(uint64_t to);  // timers to the start of cycle `to`, nothing firing
+    void Schedule();
     void Apply_Length_Writes();
     void Clock_Pulse_Timer(Pulse& pulse);
     void Clock_Sweep(Pulse& pulse);
@@ -200,6 +221,12 @@ private:
     uint32_t frame_next_ = 7457;  // the current step's cycle, from the table
 
     uint64_t cycle_ = 0;
+    // The units are up to date up to here (cycles before it are done).
+    uint64_t synced_ = 0;
+    // The next cycle on which something happens: it runs in full.
+    uint64_t next_event_ = 0;
+    // Events come at least this often, so the sound buffer never overfills.
+    static constexpr uint64_t Max_Event_Gap = 8192;
     bool length_writes_ = false;
     uint64_t quarter_frames_ = 0, half_frames_ = 0;
 

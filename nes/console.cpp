@@ -127,19 +127,25 @@ void Console::Set_Pc(uint16_t pc) { cpu_.Pc = pc; }
 uint64_t Console::Cpu_Cycles() const { return cycle_counter_; }
 
 // ---- The clock ------------------------------------------------------------------
-// The cycle count and the first PPU dot come before the access; the APU's
-// cycle ends with it (so a register write meets that cycle's frame-counter
-// clock as on the chip), then the other two dots. The dot split decides on
-// which dot a $2002 read or a $2000 write lands (ppu_vbl_nmi checks this).
+// Per CPU cycle: the cycle count, the PPU dots before the access, the access,
+// the APU's cycle (it ends with the access, so a register write meets that
+// cycle's frame-counter clock as on the chip), then the remaining dots. A
+// read lands after the cycle's second dot and a write after its third, as
+// the data bus settles later in a write cycle; this is what puts $2002 reads,
+// $2000/$2001 writes and the vblank flag on the dots ppu_vbl_nmi checks.
+constexpr int Read_Dots_Before = 2;
+constexpr int Write_Dots_Before = 3;
+
+template <int Before>
 inline void Console::Clock_Before_Access() {
     ++cycle_counter_;
-    ppu_.Tick();
+    for (int i = 0; i < Before; ++i) ppu_.Tick();
 }
 
+template <int Before>
 inline void Console::Clock_After_Access() {
     apu_.Cpu_Cycle();
-    ppu_.Tick();
-    ppu_.Tick();
+    for (int i = Before; i < 3; ++i) ppu_.Tick();
 }
 
 // Inlined into the CPU's instruction code (the CPU template is instantiated
@@ -147,16 +153,16 @@ inline void Console::Clock_After_Access() {
 inline uint8_t Console::Read(uint16_t address) {
     if (oam_dma_pending_ | apu_.Dmc_Dma_Request) [[unlikely]]
         Run_Dma(address);
-    Clock_Before_Access();
+    Clock_Before_Access<Read_Dots_Before>();
     const uint8_t value = Decode_Read(address);
-    Clock_After_Access();
+    Clock_After_Access<Read_Dots_Before>();
     return value;
 }
 
 inline void Console::Write(uint16_t address, uint8_t value) {
-    Clock_Before_Access();
+    Clock_Before_Access<Write_Dots_Before>();
     Decode_Write(address, value);
-    Clock_After_Access();
+    Clock_After_Access<Write_Dots_Before>();
 }
 
 // ---- The memory map -------------------------------------------------------------
@@ -189,6 +195,7 @@ inline void Console::Decode_Write(uint16_t address, uint8_t value) {
     } else if (address < 0x4000) {
         ppu_.Cpu_Write(address & 7, value);
     } else if (address >= 0x4020) {
+        ppu_.Sync();  // the PPU may run behind; bank changes must not reach past dots
         board_->Cpu_Write(address, value);
     } else if (address == 0x4014) {
         oam_dma_pending_ = true;
@@ -240,9 +247,9 @@ uint8_t Console::Peek(uint16_t address) const {
 [[gnu::noinline]] void Console::Run_Dma(uint16_t halted_address) {
     const bool pad_port = halted_address == 0x4016 || halted_address == 0x4017;
     auto idle_cycle = [&] {
-        Clock_Before_Access();
+        Clock_Before_Access<Read_Dots_Before>();
         if (!pad_port) Decode_Read(halted_address);
-        Clock_After_Access();
+        Clock_After_Access<Read_Dots_Before>();
     };
 
     bool oam = oam_dma_pending_;
@@ -262,22 +269,22 @@ uint8_t Console::Peek(uint16_t address) const {
         if (!dmc && !oam) break;
         const bool get = (cycle_counter_ & 1) == 0;
         if (dmc && dmc_wait == 0 && get) {
-            Clock_Before_Access();
+            Clock_Before_Access<Read_Dots_Before>();
             const uint8_t value = Decode_Read(apu_.Dmc_Dma_Address);
-            Clock_After_Access();
+            Clock_After_Access<Read_Dots_Before>();
             apu_.Dmc_Dma_Complete(value);
             dmc = false;
             continue;
         }
         if (oam && get && !oam_holding) {
-            Clock_Before_Access();
+            Clock_Before_Access<Read_Dots_Before>();
             oam_byte = Decode_Read(uint16_t(oam_dma_page_ << 8 | oam_index));
-            Clock_After_Access();
+            Clock_After_Access<Read_Dots_Before>();
             oam_holding = true;
         } else if (oam && !get && oam_holding) {
-            Clock_Before_Access();
+            Clock_Before_Access<Write_Dots_Before>();
             ppu_.Cpu_Write(4, oam_byte);
-            Clock_After_Access();
+            Clock_After_Access<Write_Dots_Before>();
             oam_holding = false;
             if (++oam_index == 256) oam = false;
         } else {

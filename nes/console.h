@@ -2,8 +2,9 @@
 // pads, 2 KiB of RAM and the cartridge's board. Nothing is program-wide, so
 // two consoles can run side by side. One clock: every CPU bus access
 // advances the PPU three dots and the APU one cycle in one place (the bus,
-// console.cpp). Within a CPU cycle the order is: cycle count, one PPU dot,
-// the access, the APU's cycle, two PPU dots, then the CPU samples /NMI and /IRQ.
+// console.cpp). Within a CPU cycle the order is: cycle count, PPU dots
+// (two before a read, three before a write), the access, the APU's cycle,
+// the remaining dots, then the CPU samples /NMI and /IRQ.
 #pragma once
 
 #include <cstdint>
@@ -100,8 +101,8 @@ private:
     bool Nmi_Line() const { return ppu_.Nmi_Output; }
     bool Irq_Line() const { return apu_.Irq || board_->Irq; }
 
-    void Clock_Before_Access();
-    void Clock_After_Access();
+    template <int Before> void Clock_Before_Access();
+    template <int Before> void Clock_After_Access();
     uint8_t Decode_Read(uint16_t address);
     void Decode_Write(uint16_t address, uint8_t value);
     uint8_t Pad_Read(int port);

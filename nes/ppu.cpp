@@ -58,6 +58,8 @@ void Ppu::Reset(bool power_on) {
     scanline_ = 0;
     dot_ = 0;
     quiet_until_ = 0;
+    lazy_line_ = false;
+    done_ = 0;
     reset_pending_ = true;
     suppress_vblank_ = false;
     eval_found_ = 0;
@@ -71,7 +73,11 @@ void Ppu::Reset(bool power_on) {
 // ---- Frame timing --------------------------------------------------------------
 
 void Ppu::Step() {
-    if (dot_ > 340) New_Line();
+    if (dot_ > 340) {
+        if (lazy_line_) Catch_Up(340);
+        New_Line();
+        if (lazy_line_) return;
+    }
     if (scanline_ < 240 || scanline_ == 261) {
         // Odd frames with rendering on leave out the pre-render line's last
         // dot: 339 is followed by line 0, dot 0. A $2001 write reaches the
@@ -84,7 +90,7 @@ void Ppu::Step() {
                 return;
             }
         }
-        Render_Dot();
+        Render_Dot(dot_);
     } else if (scanline_ == 241 && dot_ == 1) {
         // Dot 1: vblank begins, unless $2002 was read on the dot before.
         if (!suppress_vblank_) status_ |= 0x80;
@@ -111,15 +117,97 @@ void Ppu::New_Line() {
     eval_found_ = 0;
     sprite0_next_ = false;
     suppress_vblank_ = false;
+    // Visible lines run behind the clock unless the board watches every
+    // fetch; whatever can observe them (register accesses, board writes,
+    // the end of the line) catches them up first.
+    done_ = 0;
+    lazy_line_ = scanline_ < 240 && mapper_ && !mapper_->Watches_Ppu_Bus;
     if (scanline_ < 240 || scanline_ == 261)
-        quiet_until_ = 0;
+        quiet_until_ = lazy_line_ ? 341 : 0;
     else
         quiet_until_ = scanline_ == 241 ? 1 : 341;
 }
 
+// Runs the dots of a lazy line from the last one done to `target`, eight
+// at a time where a whole tile fits.
+void Ppu::Catch_Up(int target) {
+    int d = done_ + 1;
+    done_ = target;
+    if (!rendering_) {
+        const int end = std::min(target, 256);
+        for (; d <= end; ++d) Backdrop_Pixel(d - 1);
+        return;
+    }
+    while (d <= target) {
+        if ((d & 7) == 1 && d <= 249 && d + 7 <= target) {
+            Render_Tile(d);
+            d += 8;
+        } else {
+            Render_Dot(d);
+            ++d;
+        }
+    }
+}
+
+// Dots d0 to d0 + 7 of a visible line with rendering on (d0 = 1, 9, ... 249)
+// at once: the eight pixels straight from the shift registers (pixel i sees
+// them shifted i times), then the tile's four fetches and the reload, as
+// the dot-by-dot path does them. Only used when no board watches the bus.
+void Ppu::Render_Tile(int d0) {
+    const int x0 = d0 - 1;
+    uint16_t* out = picture_ + scanline_ * Width + x0;
+    const bool show_bg = (mask_ & 0x08) && (x0 >= 8 || (mask_ & 0x02));
+    const bool show_sprites = (mask_ & 0x10) && (x0 >= 8 || (mask_ & 0x04));
+    const uint8_t* sprites = sprite_line_ + x0;
+    for (int i = 0; i < 8; ++i) {
+        const int bit = 15 - x_ - i;
+        uint8_t index = 0;
+        if (show_bg) {
+            index = uint8_t(((bg_shift_low_ >> bit) & 1) | (((bg_shift_high_ >> bit) & 1) << 1));
+            if (index) index |= uint8_t((((at_shift_low_ >> bit) & 1) | (((at_shift_high_ >> bit) & 1) << 1)) << 2);
+        }
+        const uint8_t sprite = sprites[i];
+        if (sprite && show_sprites) {
+            if (index) {
+                if ((sprite & 0x40) && x0 + i != 255) status_ |= 0x40;
+                if (!(sprite & 0x20)) index = sprite & 0x1F;
+            } else {
+                index = sprite & 0x1F;
+            }
+        }
+        out[i] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+    }
+    const Ppu_Memory_Map& map = mapper_->Map;
+    bg_name_ = map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
+    const uint8_t attr = map.Name_Table[(v_ >> 10) & 3][0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07)];
+    bg_attr_ = (attr >> (((v_ >> 4) & 4) | (v_ & 2))) & 3;
+    const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | ((v_ >> 12) & 7));
+    const uint8_t* row = map.Chr[address >> 10] + (address & 0x3FF);
+    bg_low_ = row[0];
+    bg_high_ = row[8];
+    bg_shift_low_ = uint16_t((bg_shift_low_ << 8) | bg_low_);
+    bg_shift_high_ = uint16_t((bg_shift_high_ << 8) | bg_high_);
+    at_shift_low_ = uint16_t((at_shift_low_ << 8) | ((bg_attr_ & 1) ? 0xFF : 0));
+    at_shift_high_ = uint16_t((at_shift_high_ << 8) | ((bg_attr_ & 2) ? 0xFF : 0));
+    Increment_X();
+    if (d0 + 7 >= 64) {
+        for (int d = std::max(d0, 64); d <= d0 + 7; ++d) {
+            if (d == 64) {
+                Sprite_Clear();
+            } else if (d == 65) {
+                eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
+                eval_done_ = false;
+                eval_first_ = true;
+            } else if ((d & 1) == 0) {
+                Sprite_Evaluate();
+            }
+        }
+    }
+    if (d0 == 249) Increment_Y();
+}
+
 // One dot of a visible or the pre-render line.
-void Ppu::Render_Dot() {
-    const int d = dot_;
+[[gnu::always_inline]] inline void Ppu::Render_Dot(int d) {
     if (d == 0) return;  // idle
     const bool visible = scanline_ < 240;
     if (!visible && d == 1) {
@@ -173,7 +261,7 @@ void Ppu::Render_Dot() {
 // each dot, and on the 8th dot the reload and the coarse-X increment. Each
 // fetch takes two dots (address, then data); the byte is taken, and the
 // board told of the address, on the second.
-void Ppu::Background_Fetch(int d) {
+[[gnu::always_inline]] inline void Ppu::Background_Fetch(int d) {
     bg_shift_low_ <<= 1;
     bg_shift_high_ <<= 1;
     at_shift_low_ <<= 1;
@@ -215,7 +303,7 @@ void Ppu::Background_Fetch(int d) {
 }
 
 // Coarse X; past column 31 it moves into the horizontally next name table.
-void Ppu::Increment_X() {
+[[gnu::always_inline]] inline void Ppu::Increment_X() {
     if ((v_ & 0x001F) == 31) {
         v_ = uint16_t((v_ & ~0x001F) ^ 0x0400);
     } else {
@@ -246,7 +334,7 @@ void Ppu::Increment_Y() {
 
 // ---- Pixels ------------------------------------------------------------------------
 
-void Ppu::Pixel(int x) {
+[[gnu::always_inline]] inline void Ppu::Pixel(int x) {
     uint8_t bg = 0;
     if ((mask_ & 0x08) && (x >= 8 || (mask_ & 0x02))) {
         const int bit = 15 - x_;
@@ -269,7 +357,7 @@ void Ppu::Pixel(int x) {
 
 // Rendering off: the backdrop, or the palette entry v points at when v is
 // in $3F00-$3FFF (programs use that to show colours while the screen is off).
-void Ppu::Backdrop_Pixel(int x) {
+[[gnu::always_inline]] inline void Ppu::Backdrop_Pixel(int x) {
     const uint8_t index = (v_ & 0x3F00) == 0x3F00 ? (v_ & 0x1F) : 0;
     picture_[scanline_ * Width + x] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
 }
@@ -410,7 +498,7 @@ void Ppu::Write_Memory(uint16_t address, uint8_t value) {
 
 uint8_t Ppu::Peek_Memory(uint16_t address) const { return Read_Memory(address); }
 
-void Ppu::Notify(uint16_t address) {
+[[gnu::always_inline]] inline void Ppu::Notify(uint16_t address) {
     if (mapper_->Watches_Ppu_Bus) [[unlikely]]
         mapper_->Ppu_Bus(address, dots_);
 }
@@ -451,6 +539,7 @@ void Ppu::Drive_Io_Bus(uint8_t value, uint8_t bits) {
 }
 
 uint8_t Ppu::Cpu_Read(int reg) {
+    Sync();
     switch (reg & 7) {
     case 2: {
         const uint8_t value = uint8_t((status_ & 0xE0) | (Io_Bus() & 0x1F));
@@ -521,6 +610,7 @@ uint8_t Ppu::Cpu_Peek(int reg) const {
 }
 
 void Ppu::Cpu_Write(int reg, uint8_t value) {
+    Sync();
     Drive_Io_Bus(value, 0xFF);
     switch (reg & 7) {
     case 0:
@@ -586,6 +676,8 @@ void Ppu::Cpu_Write(int reg, uint8_t value) {
 // ---- Save states ---------------------------------------------------------------------
 
 void Ppu::State(State_Io& io) {
+    Sync();
+    io(lazy_line_); io(done_);
     io(scanline_); io(dot_); io(quiet_until_); io(frame_); io(dots_); io(odd_frame_);
     io(ctrl_); io(mask_); io(status_); io(oam_addr_);
     io(v_); io(t_); io(x_); io(w_); io(read_buffer_);

@@ -37,6 +37,13 @@ public:
         if (++dot_ >= quiet_until_) Step();
     }
 
+    // Brings a visible line that runs behind the clock up to the current dot;
+    // the console calls it before a write to the board (a CHR bank or
+    // mirroring change must not reach dots already past).
+    void Sync() {
+        if (lazy_line_ && done_ < dot_) Catch_Up(dot_);
+    }
+
     // $2000-$2007 as the CPU sees them; `reg` is the address's low three bits.
     uint8_t Cpu_Read(int reg);
     uint8_t Cpu_Peek(int reg) const;  // no side effects, for the debugger
@@ -74,7 +81,9 @@ public:
 private:
     void Step();
     void New_Line();
-    void Render_Dot();
+    void Render_Dot(int dot);
+    void Catch_Up(int target);
+    void Render_Tile(int first_dot);
     void Pixel(int x);
     void Backdrop_Pixel(int x);
     void Background_Fetch(int dot);
@@ -97,6 +106,8 @@ private:
     int scanline_ = 0;
     int dot_ = 0;
     int quiet_until_ = 0;  // Step() runs once dot_ reaches this
+    bool lazy_line_ = false;  // this line's dots run in Catch_Up, behind the clock
+    int done_ = 0;            // the last dot of a lazy line already run
     uint64_t frame_ = 0;
     uint64_t dots_ = 0;
     bool odd_frame_ = false;

@@ -32,21 +32,24 @@ public:
     double Adjustment() const { return adjustment_; }
     void Set_Volume(float volume);
 
-    // One input clock passes.
-    void Clock() {
-        time_ += step_;
+    // `clocks` input clocks pass (at most a few thousand at a time).
+    void Clock(uint64_t clocks) {
+        time_ += step_ * clocks;
         if ((time_ >> 32) >= Flush_Threshold) Flush();
     }
     // The level changes by `delta` at the current input clock.
     void Add_Delta(float delta);
 
-    size_t Available() const { return queued_ + size_t(time_ >> 32); }
+    // Samples ready, counting `pending` input clocks not yet passed on.
+    size_t Available(uint64_t pending = 0) const { return queued_ + size_t((time_ + step_ * pending) >> 32); }
     size_t Read(int16_t* out, size_t max);
     void Clear();
 
 private:
     static constexpr uint32_t Flush_Threshold = 1024;
-    static constexpr size_t Accumulator_Size = Flush_Threshold + 64 + Kernel_Taps;
+    // Room past the threshold for one Clock of up to 16384 input clocks at
+    // any output rate up to 192 kHz, plus the kernel.
+    static constexpr size_t Accumulator_Size = Flush_Threshold + 2048 + Kernel_Taps;
 
     void Recompute_Step();
     void Flush();  // finishes the samples before the current time

@@ -3,7 +3,8 @@
 # model and prints one line per program: PASS, FAIL or TIMEOUT, its path and
 # the code or text it reported, then a total. Programs that report through
 # $6000 are judged by --test-result; the others (no $6000 report by the end
-# of the run) by PASSED / FAILED in the name table (--screen-text).
+# of the run) by PASSED / FAILED in the name table (--screen-text), or by the
+# result code older programs print alone on a line ($01 = passed).
 #
 #   tools/conformance.sh FOLDER [FRAMES]   (VELNOR_RUN overrides the runner)
 set -uo pipefail
@@ -22,8 +23,12 @@ while IFS= read -r rom; do
     if [ $rc -eq 5 ]; then
         # No final $6000 report: judge by the screen.
         text=$(tr '\n' ' ' <<<"$screen" | sed -E 's/ +/ /g; s/^ //; s/ $//')
+        # Older programs print only a result code, "$01" meaning passed.
+        code=$(grep -oE '^ *\$[0-9A-F]{2}$' <<<"$screen" | head -n 1 | tr -d ' ')
         if grep -q "FAILED" <<<"$screen"; then status=FAIL
         elif grep -q "PASSED" <<<"$screen"; then status=PASS
+        elif [ "$code" = '$01' ]; then status=PASS
+        elif [ -n "$code" ]; then status=FAIL
         else status=TIMEOUT
         fi
     else

@@ -568,9 +568,9 @@ int Run_Nes(const Options& options) {
         std::printf("frames_per_second: %.1f\n", seconds > 0 ? double(frames) / seconds : 0.0);
     }
     if (options.Screen_Text) {
-        const nes::Mapper* board = console.Board();
-        const uint8_t* table = board->Map.Name_Table[Nes_Base_Name_Table(console)];
-        Print_Screen_Text([table](int i) { return int(table[i]); });
+        const uint16_t base = uint16_t(0x2000 + 0x400 * Nes_Base_Name_Table(console));
+        const nes::Ppu& ppu = console.Picture_Unit();
+        Print_Screen_Text([&](int i) { return int(ppu.Peek_Memory(uint16_t(base + i))); });
     }
     if (!options.Dump_Ram.empty() && !Write_Ram_Dump(options.Dump_Ram, [&](int a) {
             // Zeros where the cartridge has no RAM at $6000.

@@ -3,6 +3,7 @@
 // $4015 reads and writes, DMC rates, fetches, loop and IRQ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "nes/apu.h"
@@ -465,6 +466,70 @@ TEST(NesApu, StateRoundTripContinuesIdentically) {
         ASSERT_EQ(a.apu.Peek_Status(), b.apu.Peek_Status()) << i;
     }
     EXPECT_EQ(a.apu.Length_Counter(Apu_Channel::Pulse1), b.apu.Length_Counter(Apu_Channel::Pulse1));
+}
+
+}  // namespace
+
+namespace {
+
+// The catch-up scheduling must not change what happens: the same writes at
+// the same cycles give the same state and the same samples whether the unit
+// is looked at every cycle (each look settles it) or left alone for long
+// stretches, and with sound on or off.
+TEST(NesApu, CatchUpMatchesLookingEveryCycle) {
+    struct Run {
+        Apu apu;
+        std::vector<int16_t> samples;
+        std::vector<uint8_t> status;
+    };
+    Run every, rarely, silent;
+    silent.apu.Set_Synthesis(false);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    // Registers worth writing, with the bits that matter.
+    const uint16_t registers[] = {0x4000, 0x4001, 0x4002, 0x4003, 0x4004, 0x4005, 0x4006, 0x4007,
+                                  0x4008, 0x400A, 0x400B, 0x400C, 0x400E, 0x400F, 0x4010, 0x4011,
+                                  0x4012, 0x4013, 0x4015, 0x4017};
+    std::vector<int16_t> chunk(4096);
+    uint64_t next_write = 100;
+    for (uint64_t cycle = 0; cycle < 600000; ++cycle) {
+        if (cycle == next_write) {
+            uint16_t reg = registers[next() % 20];
+            uint8_t value = uint8_t(next());
+            if (reg == 0x4015) value |= 0x0F;  // keep the channels mostly on
+            if (reg == 0x4017) value &= 0xC0;
+            for (Run* r : {&every, &rarely, &silent}) r->apu.Write(reg, value);
+            next_write = cycle + 1 + next() % 3000;
+        }
+        for (Run* r : {&every, &rarely, &silent}) {
+            r->apu.Cpu_Cycle();
+            if (r->apu.Dmc_Dma_Request) r->apu.Dmc_Dma_Complete(uint8_t(cycle * 7));
+        }
+        every.status.push_back(every.apu.Peek_Status());
+        silent.status.push_back(silent.apu.Peek_Status());
+        const size_t n = every.apu.Read_Samples(chunk.data(), 1);  // settles the unit each cycle
+        every.samples.insert(every.samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(n));
+        if (cycle % 50000 == 49999) {
+            const size_t m = rarely.apu.Read_Samples(chunk.data(), chunk.size());
+            rarely.samples.insert(rarely.samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(m));
+        }
+    }
+    while (size_t m = rarely.apu.Read_Samples(chunk.data(), chunk.size()))
+        rarely.samples.insert(rarely.samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(m));
+    while (size_t m = every.apu.Read_Samples(chunk.data(), chunk.size()))
+        every.samples.insert(every.samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(m));
+
+    EXPECT_EQ(every.status, silent.status);
+    ASSERT_EQ(every.samples.size(), rarely.samples.size());
+    EXPECT_TRUE(every.samples == rarely.samples);
+    EXPECT_GT(*std::max_element(every.samples.begin(), every.samples.end()), 1000) << "it did make sound";
+    std::vector<uint8_t> a, b, c;
+    nes::State_Io sa(a), sb(b), sc(c);
+    every.apu.State(sa);
+    rarely.apu.State(sb);
+    silent.apu.State(sc);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c) << "sound off runs the same timers";
 }
 
 }  // namespace

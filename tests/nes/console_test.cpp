@@ -193,6 +193,53 @@ TEST(Console_Test, DmcFetchDuringOamDmaCostsLittleExtra) {
     EXPECT_EQ(cycles, 2u + 513 + 2);
 }
 
+// $2002 read around the dot the vblank flag is set (scanline 241, dot 1): a
+// read on the dot before reads clear and keeps the flag from being set this
+// frame; reads on dot 1 and after see it set and clear it. The program is a
+// chain of LDA $2002; each read lands after the PPU has run dot
+// `position + 11` (three cycles of three dots, then two dots into the
+// read cycle), so scanning a few frames finds every dot near the edge.
+TEST(Console_Test, VblankFlagRaceWithStatusReads) {
+    std::vector<uint8_t> program;
+    while (program.size() < 0x300) program.insert(program.end(), {0xAD, 0x02, 0x20});
+    program.insert(program.end(), {0x4C, 0x00, 0x80});
+    nes::Console console;
+    Load(console, Nrom(program));
+    struct Read {
+        int Dot;  // dots after scanline 241 dot 0 (negative: before)
+        bool Set;
+    };
+    std::vector<Read> reads;
+    while (console.Picture_Unit().Frame_Count() < 60) {
+        const nes::Ppu& ppu = console.Picture_Unit();
+        const bool lda = console.Peek(console.Registers().Pc) == 0xAD;
+        const int landing = ppu.Scanline() * 341 + ppu.Dot() + 11;
+        console.Step_Instruction();
+        if (lda) reads.push_back({landing - 241 * 341, (console.Registers().A & 0x80) != 0});
+    }
+    struct Case {
+        int Dot;
+        bool First, Next;  // this read, and the one 12 dots later
+    };
+    const Case cases[] = {
+        {-2, false, true},  // well before: the flag comes up, the next read sees it
+        {-1, false, true},
+        {0, false, false},  // the dot before: suppressed for this frame
+        {1, true, false},   // the dot it is set: read set, cleared by the read
+        {2, true, false},
+    };
+    for (const Case& c : cases) {
+        bool found = false;
+        for (size_t i = 0; i + 1 < reads.size() && !found; ++i) {
+            if (reads[i].Dot != c.Dot) continue;
+            found = true;
+            EXPECT_EQ(reads[i].Set, c.First) << "read at dot " << c.Dot;
+            EXPECT_EQ(reads[i + 1].Set, c.Next) << "read after the one at dot " << c.Dot;
+        }
+        EXPECT_TRUE(found) << "no read landed on dot " << c.Dot;
+    }
+}
+
 // A program whose state depends on every cycle: a counter loop that also
 // mixes in the pad.
 std::vector<uint8_t> Busy_Program() {

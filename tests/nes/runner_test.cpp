@@ -108,6 +108,19 @@ TEST_F(Nes_Runner_Test, TraceStartsAtPcAndStatsAddCyclesAndFrames) {
     EXPECT_LT(cycles, 27500 + 30000);
 }
 
+TEST_F(Nes_Runner_Test, ScreenTextPrintsThirtyTrimmedRowsOfTheNameTable) {
+    const Result r = Run("--machine nes --frames 5 --screen-text " + Rom("screen_text"));
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::vector<std::string> rows;
+    std::istringstream lines(r.Out);
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 30u) << r.Out;
+    EXPECT_EQ(rows[2], "   HELLO NES");  // tile $01 shows as a space
+    EXPECT_EQ(rows[29], "END");
+    EXPECT_EQ(rows[0], "");
+    EXPECT_EQ(rows[28], "");
+}
+
 TEST_F(Nes_Runner_Test, BadMachineAndUnloadableCartridge) {
     EXPECT_EQ(Run("--machine amiga " + Rom("report_pass")).Status, 2);
     const std::string bad = (Folder / "bad.nes").string();
