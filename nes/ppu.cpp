@@ -139,6 +139,10 @@ void Ppu::Catch_Up(int target) {
         return;
     }
     while (d <= target) {
+        if (d == 257 && target == 340) {
+            Render_Line_End();
+            return;
+        }
         if ((d & 7) == 1 && d <= 249 && d + 7 <= target) {
             Render_Tile(d);
             d += 8;
@@ -147,6 +151,35 @@ void Ppu::Catch_Up(int target) {
             ++d;
         }
     }
+}
+
+// A tile's four fetches, eight shifts and the reload at once (the 8 dots of
+// a group when nobody watches the bus).
+[[gnu::always_inline]] inline void Ppu::Fetch_Tile() {
+    const Ppu_Memory_Map& map = mapper_->Map;
+    bg_name_ = map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
+    const uint8_t attr = map.Name_Table[(v_ >> 10) & 3][0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07)];
+    bg_attr_ = (attr >> (((v_ >> 4) & 4) | (v_ & 2))) & 3;
+    const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | ((v_ >> 12) & 7));
+    const uint8_t* row = map.Chr[address >> 10] + (address & 0x3FF);
+    bg_low_ = row[0];
+    bg_high_ = row[8];
+    bg_shift_low_ = uint16_t((bg_shift_low_ << 8) | bg_low_);
+    bg_shift_high_ = uint16_t((bg_shift_high_ << 8) | bg_high_);
+    at_shift_low_ = uint16_t((at_shift_low_ << 8) | ((bg_attr_ & 1) ? 0xFF : 0));
+    at_shift_high_ = uint16_t((at_shift_high_ << 8) | ((bg_attr_ & 2) ? 0xFF : 0));
+    Increment_X();
+}
+
+// Dots 257-340 of a visible line at once: the horizontal copy, the eight
+// sprite slots, the next line's first two tiles and the unused fetches.
+void Ppu::Render_Line_End() {
+    oam_addr_ = 0;
+    v_ = uint16_t((v_ & ~0x041F) | (t_ & 0x041F));
+    for (int d = 258; d <= 320; d += 2) Sprite_Fetch(d);
+    Fetch_Tile();
+    Fetch_Tile();
+    bg_name_ = mapper_->Map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
 }
 
 // Dots d0 to d0 + 7 of a visible line with rendering on (d0 = 1, 9, ... 249)
@@ -177,19 +210,7 @@ void Ppu::Render_Tile(int d0) {
         }
         out[i] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
     }
-    const Ppu_Memory_Map& map = mapper_->Map;
-    bg_name_ = map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
-    const uint8_t attr = map.Name_Table[(v_ >> 10) & 3][0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07)];
-    bg_attr_ = (attr >> (((v_ >> 4) & 4) | (v_ & 2))) & 3;
-    const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | ((v_ >> 12) & 7));
-    const uint8_t* row = map.Chr[address >> 10] + (address & 0x3FF);
-    bg_low_ = row[0];
-    bg_high_ = row[8];
-    bg_shift_low_ = uint16_t((bg_shift_low_ << 8) | bg_low_);
-    bg_shift_high_ = uint16_t((bg_shift_high_ << 8) | bg_high_);
-    at_shift_low_ = uint16_t((at_shift_low_ << 8) | ((bg_attr_ & 1) ? 0xFF : 0));
-    at_shift_high_ = uint16_t((at_shift_high_ << 8) | ((bg_attr_ & 2) ? 0xFF : 0));
-    Increment_X();
+    Fetch_Tile();
     if (d0 + 7 >= 64) {
         for (int d = std::max(d0, 64); d <= d0 + 7; ++d) {
             if (d == 64) {

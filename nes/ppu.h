@@ -84,6 +84,8 @@ private:
     void Render_Dot(int dot);
     void Catch_Up(int target);
     void Render_Tile(int first_dot);
+    void Fetch_Tile();
+    void Render_Line_End();
     void Pixel(int x);
     void Backdrop_Pixel(int x);
     void Background_Fetch(int dot);
