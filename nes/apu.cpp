@@ -148,10 +148,14 @@ void Apu::Reset(bool power_on) {
     }
     // Both: the channels are silenced as by $4015 = 0, the frame IRQ flag is
     // cleared, and the frame counter restarts as if $4017 were written with
-    // its last value ($00 at power-up), the same 3-4 cycles later.
+    // its last value ($00 at power-up) 9 cycles before the first instruction
+    // (the console's reset sequence takes the 7 cycles after this call, so
+    // the write falls on the cycle before it): the restart then comes 2 or 3
+    // cycles after that write, as for any other.
     Write(0x4015, 0);
     frame_irq_ = false;
     Frame_Counter_Write(last_4017_);
+    frame_reset_at_ = cycle_ + (((cycle_ - 1) & 1) ? 1 : 2);
     Update_Irq();
     output_dirty_ = All_Channels;
 }

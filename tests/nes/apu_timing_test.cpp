@@ -114,14 +114,16 @@ TEST(NesApuFrameCounter, StepsAfterWritesOfEitherParity) {
 
 TEST(NesApuFrameCounter, FirstFlagAfterPowerUpAndAfterResetRewritesLastMode) {
     Bench b;
-    // Power-up acts as a write of $00 on cycle 0: the flag first rises 29828
-    // cycles after the restart, which comes 3 cycles on.
+    // Power-up acts as a write of $00 on the cycle before cycle 0 (9 cycles
+    // before the first instruction, after the CPU's 7-cycle reset sequence):
+    // odd, so the restart ends cycle 1, and the flag first rises 29828 cycles
+    // after that.
     uint64_t rise = 0;
     while (!(b.apu.Peek_Status() & 0x40)) {
         rise = b.apu.Cycle();
         b.Cycle();
     }
-    EXPECT_EQ(rise, 3u + 29828u);
+    EXPECT_EQ(rise, 1u + 29828u);
     EXPECT_TRUE(b.apu.Irq);
 
     // The reset button: flag cleared, the 5-step mode written last is kept.

@@ -1,7 +1,8 @@
 // The pacing against a simulated device: a fake output that plays at its
 // own clock, the emulator driven by a timer or by the device, and the APU's
-// sample count per frame trimmed by the pacer. And the SDL output failing
-// softly when there is no driver to be had.
+// sample count per frame trimmed by the pacer; the SDL output failing
+// softly when there is no driver to be had; and the session that joins the
+// audio unit, the pacer and an output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 #include "audio/audio_output.h"
 #include "audio/audio_pacing.h"
+#include "audio/audio_session.h"
+#include "nes/apu.h"
 
 namespace {
 
@@ -204,6 +207,122 @@ TEST(AudioOutput, SdlDummyDriverQueuesAndPauseDropsTheQueue) {
     output->Close();
     EXPECT_FALSE(output->Is_Open());
     unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+
+namespace {
+
+// The session over a fake device and a real audio unit playing a tone: the
+// device is fed every frame without running dry, muting sends silence, a
+// pause drops everything, and a missing device leaves it unavailable.
+struct Session_Device final : audio::Audio_Output {
+    double owed = 0;
+    size_t queued = 0, peak = 0, starved = 0;
+    bool open_ok = true, open = false, paused = false, muted = false;
+    int16_t loudest = 0;
+    bool Open(int, int, std::string& reason) override {
+        if (!open_ok) reason = "no device here";
+        return open = open_ok;
+    }
+    bool Is_Open() const override { return open; }
+    void Close() override { open = false; }
+    int Rate() const override { return 44100; }
+    size_t Device_Buffer() const override { return 256; }
+    void Queue(const int16_t* s, size_t n) override {
+        if (paused) return;
+        for (size_t i = 0; i < n; ++i) loudest = std::max<int16_t>(loudest, muted ? 0 : s[i]);
+        queued += n;
+        peak = std::max(peak, queued);
+    }
+    size_t Queued() const override { return queued; }
+    void Clear() override { queued = 0; }
+    void Set_Paused(bool p) override {
+        paused = p;
+        if (p) queued = 0;
+    }
+    void Set_Muted(bool m) override { muted = m; }
+    void Play(double seconds) {
+        owed += seconds * Rate();
+        const size_t want = size_t(owed);
+        owed -= double(want);
+        if (want > queued) starved += want - queued;
+        queued -= std::min(want, queued);
+    }
+};
+
+void Tone(nes::Apu& apu) {
+    apu.Write(0x4015, 0x01);
+    apu.Write(0x4000, 0xBF);
+    apu.Write(0x4002, 111);
+    apu.Write(0x4003, 0x00);
+}
+
+void Frame(nes::Apu& apu) {
+    for (int i = 0; i < 29781; ++i) apu.Cpu_Cycle();
+}
+
+TEST(AudioSession, FeedsTheDeviceAtItsRateWithoutRunningDry) {
+    auto owned = std::make_unique<Session_Device>();
+    Session_Device& device = *owned;
+    audio::Audio_Session session(std::move(owned));
+    ASSERT_TRUE(session.Start(48000));
+    nes::Apu apu;
+    Tone(apu);
+    // The device as the clock, in 1 ms steps, for 10 s.
+    for (int ms = 0; ms < 10000; ++ms) {
+        while (session.Frame_Due()) {
+            Frame(apu);
+            session.After_Frame(apu);
+        }
+        device.Play(0.001);
+        if (ms == 500) device.starved = 0;  // the start's own ramp
+    }
+    EXPECT_EQ(apu.Output_Rate(), 44100) << "the unit follows the device's rate";
+    EXPECT_EQ(device.starved, 0u);
+    EXPECT_LT(double(device.peak + device.Device_Buffer()) / device.Rate(), 0.060);
+    EXPECT_GT(device.loudest, 1000);
+    EXPECT_LE(std::abs(apu.Rate_Adjustment()), audio::Audio_Pacer::Max_Adjustment);
+
+    session.Set_Muted(true);
+    device.loudest = 0;
+    for (int i = 0; i < 10; ++i) {
+        Frame(apu);
+        session.After_Frame(apu);
+        device.Play(1 / 60.0);
+    }
+    EXPECT_EQ(device.loudest, 0) << "muted: silence goes out";
+    EXPECT_GT(device.queued, 0u) << "but the device keeps its pace";
+
+    session.Set_Paused(true);
+    Frame(apu);
+    session.After_Frame(apu);
+    EXPECT_EQ(device.queued, 0u) << "paused: nothing waits to be replayed";
+    EXPECT_EQ(apu.Samples_Available(), 0u) << "and the unit's samples are drained";
+    session.Set_Paused(false);
+    session.Set_Muted(false);
+    Frame(apu);
+    session.After_Frame(apu);
+    EXPECT_GE(device.queued, session.Pacer().Queue_Marks().Target) << "restarts from silence at the target";
+}
+
+TEST(AudioSession, NoDeviceMeansSilentNotFailed) {
+    auto owned = std::make_unique<Session_Device>();
+    owned->open_ok = false;
+    audio::Audio_Session session(std::move(owned));
+    std::string reason;
+    EXPECT_FALSE(session.Start(48000, 50, &reason));
+    EXPECT_EQ(reason, "no device here");
+    EXPECT_EQ(session.Unavailable_Reason(), "no device here");
+    EXPECT_FALSE(session.Available());
+    nes::Apu apu;
+    Tone(apu);
+    for (int i = 0; i < 5; ++i) {
+        Frame(apu);
+        session.After_Frame(apu);
+    }
+    EXPECT_EQ(apu.Samples_Available(), 0u) << "drained, so it never piles up";
+    EXPECT_TRUE(session.Frame_Due()) << "the window paces itself as without sound";
 }
 
 }  // namespace
