@@ -272,8 +272,11 @@ void Emu::Nes_Ppu_Viewer() {
         Ppu_Viewer_Form = new Ppu_Viewer(this);
         // Refreshed once a frame while it is open, and not at all while closed.
         Nes->On_Frame = [this] {
-            if (Ppu_Viewer_Form && Ppu_Viewer_Form->isVisible()) Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
+            if (Ppu_Viewer_Form && Ppu_Viewer_Form->isVisible())
+                Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
         };
+        // Beside the main window rather than over the picture it explains.
+        Ppu_Viewer_Form->move(frameGeometry().right() + 8, frameGeometry().top());
     }
     Ppu_Viewer_Form->show();
     Ppu_Viewer_Form->raise();
