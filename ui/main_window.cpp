@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
@@ -26,6 +27,8 @@
 #include "ui/form_units.h"
 #include "ui/keyboard.h"
 #include "ui/keys_dialog.h"
+#include "ui/nes_session.h"
+#include "ui/nes_view.h"
 #include "ui/patterns_view.h"
 #include "ui/screen_view.h"
 #include "video/frame_loop.h"
@@ -59,8 +62,15 @@ Emu::Emu(QWidget* parent) : QMainWindow(parent), Services_Qt(this) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     setFont(Dialog_Font());
-    Screen = new Screen_View(this);
-    setCentralWidget(Screen);
+    // The classic Screen fills the client area as before; the hardware model's
+    // picture takes its place while that machine is chosen.
+    Screens = new QStackedWidget(this);
+    Screen = new Screen_View(Screens);
+    Nes_Screen = new Nes_View(Screens);
+    Screens->addWidget(Screen);
+    Screens->addWidget(Nes_Screen);
+    setCentralWidget(Screens);
+    Nes = std::make_unique<Nes_Session>(Nes_Screen);
     Build_Menus();
     Build_Status_Bar();
 
@@ -72,6 +82,7 @@ Emu::Emu(QWidget* parent) : QMainWindow(parent), Services_Qt(this) {
     windowHandle()->installEventFilter(this);
 
     Form_Load();
+    Load_Machine_Choice();
 }
 
 Emu::~Emu() {
@@ -120,11 +131,14 @@ void Emu::Build_Menus() {
     Menu_Emu_Limit_Speed = checked_item(Menu_Emu, QStringLiteral("Limit Speed (60 fps)"), nullptr);
     connect(Menu_Emu_Limit_Speed, &QAction::toggled, this, [this](bool on) { Services_Qt.Limit_Speed = on; });
     Services_Qt.Limit_Speed = true;
+    Menu_Emu->addSeparator();
+    Menu_Machine = Menu_Emu->addMenu(QStringLiteral("&Machine"));
 
     menu_Visualizar = menuBar()->addMenu(QStringLiteral("View"));
     menu_Visualizar_Options = item(menu_Visualizar, QStringLiteral("Options"), &Emu::menu_Visualizar_Options_Click);
     // Read-only look at the decoded pattern boxes, for debugging games.
-    connect(item(menu_Visualizar, QStringLiteral("Patterns"), nullptr), &QAction::triggered, this, [this] {
+    Menu_Patterns = item(menu_Visualizar, QStringLiteral("Patterns"), nullptr);
+    connect(Menu_Patterns, &QAction::triggered, this, [this] {
         if (!Patterns_Form) Patterns_Form = new Patterns_View(this);
         Patterns_Form->show();
         Patterns_Form->Refresh();
@@ -134,6 +148,7 @@ void Emu::Build_Menus() {
     menu_Velnor_Home_Page->setEnabled(false);
     menu_Dornak_Home_Page = item(menu_Visualizar, QStringLiteral("Velnor Team Home Page"), nullptr);
     menu_Dornak_Home_Page->setEnabled(false);
+    Build_Nes_Menus();  // the second machine's items, after the classic ones
 
     Menu_Help = menuBar()->addMenu(QStringLiteral("&Help"));
     Menu_Help_Keys = item(Menu_Help, QStringLiteral("&Keys"), &Emu::Menu_Help_Keys_Click);
@@ -221,6 +236,10 @@ void Emu::Menu_File_Open_Click() {
         OpenROM_Form = nullptr;
     }
     if (tag != QLatin1String("SI")) return;
+    if (Current_Machine == Machine_Kind::Nes) {
+        Nes_Open_Chosen(Rom_Info.Directory + Rom_Info.File_Name);
+        return;
+    }
 
     Clear_Surface(Pant[0]);
     Services->Screen_Updated();
@@ -231,20 +250,32 @@ void Emu::Menu_File_Open_Click() {
 }
 
 void Emu::mnu_rom_info_Click() {
+    if (Current_Machine == Machine_Kind::Nes) {
+        Nes_Rom_Info();
+        return;
+    }
     rominfo window(this);  // loaded afresh, so it shows the current Rom_Info
     window.exec();
 }
 
-void Emu::Menu_File_Exit_Click() { Services->End_Program(); }
+void Emu::Menu_File_Exit_Click() {
+    Nes->Before_Exit();  // the hardware model's battery RAM; the classic model saves nothing
+    Services->End_Program();
+}
 
 void Emu::closeEvent(QCloseEvent* event) {
     event->accept();
+    Nes->Before_Exit();
     Services->End_Program();
 }
 
 // ---- Emulation ------------------------------------------------------------------------
 
 void Emu::Menu_Emu_Start_Click() {
+    if (Current_Machine == Machine_Kind::Nes) {
+        Nes_Start();
+        return;
+    }
     if (Emu_Flags.Rom_Loaded) {
         Frame_Loop();  // returns once the emulation has been paused
         return;
@@ -262,10 +293,18 @@ void Emu::Menu_Emu_Pause_Click() {
     Emu_Flags.Pause_Flag = 0;
     Services->Set_Menu_Checked(::Menu_Emu_Pause, false);
     Services->Yield();
-    Frame_Loop();
+    if (Current_Machine == Machine_Kind::Nes)
+        Nes_Start();
+    else
+        Frame_Loop();
 }
 
 void Emu::Menu_Emu_Reset_Click() {
+    if (Current_Machine == Machine_Kind::Nes) {
+        Nes->Reset();
+        Menu_Emu_Start_Click();  // a new run inside the suspended one, as below
+        return;
+    }
     // Runs between two slices; the new run starts inside the suspended one.
     Clear_Screens(0);
     Reset_Cpu();

@@ -9,12 +9,18 @@
 #include <QMainWindow>
 #include <QMenu>
 
+#include <memory>
+
 #include "machine/services.h"
+#include "models/machine_model.h"
 #include "ui/qt_services.h"
 
 class Screen_View;
 class OpenROM;
 class Keys;
+class Nes_Session;
+class Nes_View;
+class QStackedWidget;
 
 class Emu : public QMainWindow {
     Q_OBJECT
@@ -60,6 +66,38 @@ public:
     QLabel* StatusBar1_Panel[3] = {nullptr, nullptr, nullptr};
     Screen_View* Screen = nullptr;
 
+    // ---- The second machine (main_window_nes.cpp) -----------------------------
+    // Emulation > Machine: "Classic" / "NES hardware", kept in velnor32.ini.
+    QMenu* Menu_Machine = nullptr;
+    QAction* Menu_Machine_Classic = nullptr;
+    QAction* Menu_Machine_Nes = nullptr;
+    // View items for the hardware model's picture and its PPU viewer.
+    QMenu* Menu_Window_Size = nullptr;
+    QAction* Menu_Window_Size_Scale[4] = {};
+    QAction* Menu_Nes_Integer = nullptr;
+    QAction* Menu_Nes_Aspect = nullptr;
+    QAction* Menu_Nes_Crop = nullptr;
+    QAction* Menu_Palette = nullptr;
+    QAction* Menu_Default_Palette = nullptr;
+    QAction* Menu_Ppu_Viewer = nullptr;
+    QAction* Menu_Sound = nullptr;  // the hardware model's sound settings
+    QAction* Menu_Patterns = nullptr;
+    // The client area: the classic Screen, or the hardware model's picture.
+    QStackedWidget* Screens = nullptr;
+    Nes_View* Nes_Screen = nullptr;
+    std::unique_ptr<Nes_Session> Nes;
+
+    Machine_Kind Machine() const { return Current_Machine; }
+    // Pauses a run, switches, and leaves the new machine ready for Open / Start.
+    void Select_Machine(Machine_Kind kind);
+    // View > Window Size: the hardware model's picture at 1-4 times.
+    void Set_Window_Scale(int scale);
+    // View > Palette File: the hardware model's colours from a .pal file (the
+    // built-in palette for ""), kept in [NES Video]; a refused file says why.
+    bool Nes_Load_Palette(const std::string& path);
+    // The status bar's texts for the machine in use.
+    void Show_Machine_Status();
+
     // The ROM browser; recreated after its close box discarded it.
     OpenROM* OpenROM_Form = nullptr;
     Keys* Keys_Form = nullptr;
@@ -84,6 +122,22 @@ private:
     void Build_Menus();
     void Build_Status_Bar();
     void Form_Load();
+
+    void Build_Nes_Menus();
+    void Load_Machine_Choice();
+    void Apply_Nes_Video_Option();
+    void Nes_Open_Chosen(const std::string& path);
+    void Nes_Start();
+    void Nes_Rom_Info();
+    void Nes_Ppu_Viewer();
+    void Nes_Sound_Note(const std::string& note);
+
+    Machine_Kind Current_Machine = Machine_Kind::Classic;
+    // The classic window's place and fixed size while the other machine shows.
+    QRect Classic_Geometry;
+    QSize Classic_Fixed_Size;
+    QString Classic_Panels[3];
+    QString Classic_Tip;
 };
 
 // The one main window, while it exists.

@@ -98,8 +98,13 @@ private slots:
                                         {"&Reset", false, false, false},
                                         {"&Debugger", true, false, false},
                                         {"&Video", true, false, false},
-                                        {"Limit Speed (60 fps)", true, true, true}});
+                                        {"Limit Speed (60 fps)", true, true, true},
+                                        {nullptr, true, false, false},
+                                        {"&Machine", true, false, false}});
         QCOMPARE(Window->Menu_Emu->actions()[4]->menu(), Window->Menu_Video);
+        QCOMPARE(Window->Menu_Emu->actions()[7]->menu(), Window->Menu_Machine);
+        // Classic unless velnor32.ini says otherwise.
+        Compare_Menu(Window->Menu_Machine, {{"&Classic", true, true, true}, {"&NES hardware", true, true, false}});
         Compare_Menu(Window->Menu_Video, {{"Double Buffer", true, true, true},
                                           {"Use Masks", true, true, true},
                                           {"2X Mode (req. Double Buffer)", true, true, true},
@@ -111,7 +116,17 @@ private slots:
                                                {"Patterns", true, false, false},
                                                {nullptr, true, false, false},
                                                {"Velnor Home Page", false, false, false},
-                                               {"Velnor Team Home Page", false, false, false}});
+                                               {"Velnor Team Home Page", false, false, false},
+                                               // The hardware model's items, off while the classic model runs.
+                                               {nullptr, true, false, false},
+                                               {"&Window Size", false, false, false},
+                                               {"&Integer Scaling", false, true, true},
+                                               {"&8:7 Pixel Aspect", false, true, false},
+                                               {"&Crop Overscan", false, true, false},
+                                               {"&Palette File...", false, false, false},
+                                               {"&Built-in Palette", false, false, false},
+                                               {"P&PU Viewer", false, false, false},
+                                               {"&Sound...", true, false, false}});
         Compare_Menu(Window->Menu_Help, {{"&Keys", true, false, false}, {"&About Velnor 32", true, false, false}});
     }
 

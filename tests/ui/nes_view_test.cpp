@@ -1,0 +1,155 @@
+// The hardware model's picture in the window: the scaling arithmetic as a
+// table (integer steps, 8:7 pixels, overscan crop, areas smaller than the
+// picture), nearest-neighbour painting, the View items kept in [NES Video],
+// and the Window Size presets giving the picture exactly that many times its size.
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QtTest>
+#include <memory>
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/main_window.h"
+#include "ui/nes_settings.h"
+#include "ui/nes_view.h"
+
+Q_DECLARE_METATYPE(Nes_Video_Options)
+
+namespace {
+
+Nes_Video_Options Make_Options(bool integer, bool aspect, bool crop) {
+    Nes_Video_Options o;
+    o.Integer_Scaling = integer;
+    o.Aspect_8_7 = aspect;
+    o.Crop_Overscan = crop;
+    return o;
+}
+
+}  // namespace
+
+class Nes_View_Test : public QObject {
+    Q_OBJECT
+    QTemporaryDir Settings;
+    std::unique_ptr<Emu> Window;
+
+private slots:
+    void cleanup() { Window.reset(); }
+
+    void Target_Rect_data() {
+        QTest::addColumn<Nes_Video_Options>("options");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QRect>("target");
+        const auto plain = Make_Options(true, false, false);
+        QTest::newRow("1x exactly") << plain << QSize(256, 240) << QRect(0, 0, 256, 240);
+        QTest::newRow("just short of 2x stays 1x, centred") << plain << QSize(511, 479) << QRect(127, 119, 256, 240);
+        QTest::newRow("2x exactly") << plain << QSize(512, 480) << QRect(0, 0, 512, 480);
+        QTest::newRow("height limits: 2x in a wide area") << plain << QSize(1200, 500) << QRect(344, 10, 512, 480);
+        QTest::newRow("width limits: 3x in a tall area") << plain << QSize(800, 1000) << QRect(16, 140, 768, 720);
+        QTest::newRow("smaller than 1x still shows 1x") << plain << QSize(100, 80) << QRect(0, 0, 256, 240);
+        const auto aspect = Make_Options(true, true, false);
+        // 256 * 8 / 7 = 292.57: 293 at 1x, 585 at 2x.
+        QTest::newRow("8:7 at 1x") << aspect << QSize(293, 240) << QRect(0, 0, 293, 240);
+        QTest::newRow("8:7 2x needs 585 wide") << aspect << QSize(584, 480) << QRect(145, 120, 293, 240);
+        QTest::newRow("8:7 at 2x") << aspect << QSize(585, 480) << QRect(0, 0, 585, 480);
+        const auto crop = Make_Options(true, false, true);
+        QTest::newRow("crop: 224 lines a step") << crop << QSize(512, 448) << QRect(0, 0, 512, 448);
+        QTest::newRow("crop: 3x fits where uncropped 3x would not") << crop << QSize(768, 700) << QRect(0, 14, 768, 672);
+        const auto free = Make_Options(false, false, false);
+        QTest::newRow("free scaling fills the height") << free << QSize(1000, 600) << QRect(180, 0, 640, 600);
+        QTest::newRow("free scaling fills the width") << free << QSize(384, 600) << QRect(0, 120, 384, 360);
+        const auto free_aspect = Make_Options(false, true, true);
+        QTest::newRow("free, 8:7 and cropped") << free_aspect << QSize(1000, 448) << QRect(207, 0, 585, 448);
+    }
+    void Target_Rect() {
+        QFETCH(Nes_Video_Options, options);
+        QFETCH(QSize, area);
+        QFETCH(QRect, target);
+        QCOMPARE(Nes_Target_Rect(options, area), target);
+    }
+
+    void Scaled_Sizes_Of_The_Presets() {
+        struct Case {
+            bool Aspect, Crop;
+            int Scale;
+            QSize Size;
+        };
+        const Case cases[] = {{false, false, 1, {256, 240}}, {false, false, 4, {1024, 960}},
+                              {true, false, 3, {878, 720}},  {false, true, 2, {512, 448}},
+                              {true, true, 4, {1170, 896}}};
+        for (const Case& c : cases)
+            QCOMPARE(Nes_Scaled_Size(Make_Options(true, c.Aspect, c.Crop), c.Scale), c.Size);
+        QCOMPARE(Nes_Source_Rect(Make_Options(true, false, true)), QRect(0, 8, 256, 224));
+    }
+
+    void Painting_Is_Nearest_Neighbour_And_Crops() {
+        Nes_View view;
+        view.resize(512, 448);
+        view.Set_Options(Make_Options(true, false, true));
+        // Columns alternate red and blue; line 8 (the first shown when cropped) is green.
+        std::vector<uint32_t> pixels(256 * 240);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 256; ++x) pixels[y * 256 + x] = y == 8 ? 0xFF00FF00u : (x & 1) ? 0xFF0000FFu : 0xFFFF0000u;
+        view.Show_Picture(pixels.data(), 256, 240, 256);
+        const QImage shot = view.grab().toImage();
+        QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);  // line 8 at the top, twice as tall
+        QCOMPARE(shot.pixel(3, 1) & 0xFFFFFF, 0x00FF00u);
+        QCOMPARE(shot.pixel(0, 2) & 0xFFFFFF, 0xFF0000u);  // then line 9: no blend between columns
+        QCOMPARE(shot.pixel(1, 2) & 0xFFFFFF, 0xFF0000u);
+        QCOMPARE(shot.pixel(2, 2) & 0xFFFFFF, 0x0000FFu);
+        QCOMPARE(shot.pixel(3, 3) & 0xFFFFFF, 0x0000FFu);
+        QCOMPARE(shot.pixel(511, 447) & 0xFFFFFF, 0x0000FFu);
+
+        // 8:7 at 2x: 585 columns from 256, each source column 2 or 3 wide, none skipped.
+        view.resize(585, 480);
+        view.Set_Options(Make_Options(true, true, false));
+        const QImage wide = view.grab().toImage();
+        int runs = 0, previous = -1;
+        for (int x = 0; x < 585; ++x) {
+            const uint32_t c = wide.pixel(x, 40) & 0xFFFFFF;
+            QVERIFY(c == 0xFF0000u || c == 0x0000FFu);
+            if (int(c) != previous) ++runs;
+            previous = int(c);
+        }
+        QCOMPARE(runs, 256);
+        QCOMPARE(wide.pixel(0, 16) & 0xFFFFFF, 0x00FF00u);  // uncropped: line 8 is rows 16-17
+        QCOMPARE(wide.pixel(0, 18) & 0xFFFFFF, 0xFF0000u);
+    }
+
+    void Video_Options_Round_Trip_Through_Their_Section() {
+        QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n[NES Video]\r\nWindowScale=9\r\n"));
+        QCOMPARE(Window->Nes_Screen->Options(), Nes_Video_Options{});  // 9 is no preset: the default
+        QVERIFY(Window->Menu_Nes_Integer->isChecked());
+        Window->Menu_Nes_Aspect->trigger();
+        Window->Menu_Nes_Crop->trigger();
+        Window->Menu_Nes_Integer->trigger();
+        Window->Menu_Window_Size_Scale[2]->trigger();
+        const Nes_Video_Options expected{false, true, true, 3};
+        QCOMPARE(Window->Nes_Screen->Options(), expected);
+        QCOMPARE(Read_Nes_Video_Options(), expected);
+        QCOMPARE(QString::fromStdString(Read_Setting("NES Video", "Aspect8to7")), QStringLiteral("1"));
+        // A new window reads them back, menus and all.
+        Window.reset();
+        Window = std::make_unique<Emu>();
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        QCOMPARE(Window->Nes_Screen->Options(), expected);
+        QVERIFY(!Window->Menu_Nes_Integer->isChecked());
+        QVERIFY(Window->Menu_Nes_Aspect->isChecked());
+        QVERIFY(Window->Menu_Nes_Crop->isChecked());
+        QVERIFY(Window->Menu_Window_Size_Scale[2]->isChecked());
+    }
+
+    void Window_Size_Presets_Give_Whole_Multiples() {
+        QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n"));
+        for (int scale : {1, 2, 3, 4, 2}) {
+            Window->Menu_Window_Size_Scale[scale - 1]->trigger();
+            const QSize expected = Nes_Scaled_Size(Window->Nes_Screen->Options(), scale);
+            QVERIFY(Wait_Until([&] { return Window->Nes_Screen->size() == expected; }, 3000));
+            QCOMPARE(Nes_Target_Rect(Window->Nes_Screen->Options(), Window->Nes_Screen->size()),
+                     QRect(QPoint(0, 0), expected));
+        }
+        QCOMPARE(QString::fromStdString(Read_Setting("NES Video", "WindowScale")), QStringLiteral("2"));
+    }
+};
+
+QTEST_MAIN(Nes_View_Test)
+#include "nes_view_test.moc"

@@ -1,0 +1,284 @@
+// The main window's side of the second machine: Emulation > Machine, the View
+// items for the hardware model's picture (window size presets, integer
+// scaling, 8:7 pixels, overscan crop, the PPU viewer), and the Open, Start,
+// ROM information and status-bar behaviour while "NES hardware" is chosen.
+// The classic model's commands stay in main_window.cpp, untouched by the
+// choice except for one branch at their top.
+#include <QActionGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "machine/machine_state.h"
+#include "rombrowser/nes_rom_info_window.h"
+#include "ui/main_window.h"
+#include "ui/nes_session.h"
+#include "ui/nes_settings.h"
+#include "ui/nes_view.h"
+#include "ui/ppu_viewer.h"
+#include "ui/screen_view.h"
+#include "ui/sound_link.h"
+#include "ui/sound_options_dialog.h"
+
+namespace {
+
+
+const char* const Nes_Start_Refused_Text = "There is no cartridge to start: open one with File > Open first.";
+
+// Kept between showings; a child of the main window, so it goes with it.
+QPointer<Ppu_Viewer> Ppu_Viewer_Form;
+QPointer<Sound_Options_Dialog> Sound_Form;
+
+}  // namespace
+
+void Emu::Build_Nes_Menus() {
+    auto* machines = new QActionGroup(this);
+    machines->setExclusive(true);
+    Menu_Machine_Classic = Menu_Machine->addAction(QStringLiteral("&Classic"));
+    Menu_Machine_Nes = Menu_Machine->addAction(QStringLiteral("&NES hardware"));
+    for (QAction* a : {Menu_Machine_Classic, Menu_Machine_Nes}) {
+        a->setCheckable(true);
+        machines->addAction(a);
+    }
+    Menu_Machine_Classic->setChecked(true);
+    connect(Menu_Machine_Classic, &QAction::triggered, this, [this] { Select_Machine(Machine_Kind::Classic); },
+            Qt::QueuedConnection);
+    connect(Menu_Machine_Nes, &QAction::triggered, this, [this] { Select_Machine(Machine_Kind::Nes); },
+            Qt::QueuedConnection);
+
+    // The hardware model's picture; the classic picture has its own Video menu.
+    const Nes_Video_Options video = Read_Nes_Video_Options();
+    Nes_Screen->Set_Options(video);
+    menu_Visualizar->addSeparator();
+    Menu_Window_Size = menu_Visualizar->addMenu(QStringLiteral("&Window Size"));
+    auto* sizes = new QActionGroup(this);
+    for (int scale = 1; scale <= 4; ++scale) {
+        QAction* a = Menu_Window_Size->addAction(QStringLiteral("&%1x").arg(scale));
+        a->setCheckable(true);
+        a->setChecked(scale == video.Window_Scale);
+        sizes->addAction(a);
+        Menu_Window_Size_Scale[scale - 1] = a;
+        connect(a, &QAction::triggered, this, [this, scale] { Set_Window_Scale(scale); });
+    }
+    auto option = [this](const QString& caption, bool on) {
+        QAction* a = menu_Visualizar->addAction(caption);
+        a->setCheckable(true);
+        a->setChecked(on);
+        connect(a, &QAction::toggled, this, [this] { Apply_Nes_Video_Option(); });
+        return a;
+    };
+    Menu_Nes_Integer = option(QStringLiteral("&Integer Scaling"), video.Integer_Scaling);
+    Menu_Nes_Aspect = option(QStringLiteral("&8:7 Pixel Aspect"), video.Aspect_8_7);
+    Menu_Nes_Crop = option(QStringLiteral("&Crop Overscan"), video.Crop_Overscan);
+    Menu_Palette = menu_Visualizar->addAction(QStringLiteral("&Palette File..."));
+    connect(Menu_Palette, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Palette"),
+                                                          QString::fromStdString(Nes_Screen->Options().Palette_File),
+                                                          QStringLiteral("Palettes (*.pal);;All files (*)"));
+        if (!path.isEmpty()) Nes_Load_Palette(path.toStdString());
+    }, Qt::QueuedConnection);
+    Menu_Default_Palette = menu_Visualizar->addAction(QStringLiteral("&Built-in Palette"));
+    connect(Menu_Default_Palette, &QAction::triggered, this, [this] { Nes_Load_Palette(std::string()); },
+            Qt::QueuedConnection);
+    if (!video.Palette_File.empty()) {
+        std::string error;  // a palette file gone since: the built-in colours, quietly
+        Nes->Set_Palette_File(video.Palette_File, error);
+    }
+    Menu_Ppu_Viewer = menu_Visualizar->addAction(QStringLiteral("P&PU Viewer"));
+    connect(Menu_Ppu_Viewer, &QAction::triggered, this, [this] { Nes_Ppu_Viewer(); }, Qt::QueuedConnection);
+    Menu_Sound = menu_Visualizar->addAction(QStringLiteral("&Sound..."));
+    connect(Menu_Sound, &QAction::triggered, this, [this] {
+        if (!Sound_Form) {
+            Sound_Form = new Sound_Options_Dialog(this);
+            Sound_Form->On_Change = [this](const Sound_Options& options) { Nes->Sound()->Apply(options); };
+        }
+        Sound_Form->Load(Read_Sound_Options());
+        Sound_Form->show();
+        Sound_Form->raise();
+    }, Qt::QueuedConnection);
+
+    Nes->Pace_Frame = [this] { Services_Qt.Pace_Frame(); };
+    Nes->Sound()->On_Note = [this](const std::string& note) { Nes_Sound_Note(note); };
+    Nes->Sound()->Apply(Read_Sound_Options());
+
+    // Frames per second in the status bar while the hardware model runs.
+    auto* rate = new QTimer(this);
+    rate->setInterval(1000);
+    connect(rate, &QTimer::timeout, this, [this, last = int64_t(0)]() mutable {
+        if (Current_Machine != Machine_Kind::Nes) return;
+        const int64_t frames = Nes->Frames_Run;
+        StatusBar1_Panel[1]->setText(Emu_Flags.Loop_Running ? QString::number(frames - last) : QString());
+        last = frames;
+    });
+    rate->start();
+}
+
+void Emu::Load_Machine_Choice() {
+    // Disabled until the hardware model is chosen.
+    Menu_Ppu_Viewer->setEnabled(false);
+    Menu_Window_Size->setEnabled(false);
+    for (QAction* a : {Menu_Nes_Integer, Menu_Nes_Aspect, Menu_Nes_Crop, Menu_Palette, Menu_Default_Palette})
+        a->setEnabled(false);
+    const Machine_Kind kind = Read_Machine_Choice();
+    if (kind != Machine_Kind::Classic) Select_Machine(kind);
+}
+
+void Emu::Select_Machine(Machine_Kind kind) {
+    (kind == Machine_Kind::Nes ? Menu_Machine_Nes : Menu_Machine_Classic)->setChecked(true);
+    if (kind == Current_Machine) return;
+    // A run of either machine stops first; the suspended loop ends on this Pause.
+    if (Emu_Flags.Loop_Running && Emu_Flags.Pause_Flag == 0) Menu_Emu_Pause_Click();
+    Current_Machine = kind;
+    Write_Machine_Choice(kind);
+
+    const bool nes = kind == Machine_Kind::Nes;
+    const bool loaded = nes ? Nes->Loaded() : Emu_Flags.Rom_Loaded != 0;
+    Services->Set_Menu_Enabled(::Menu_Emu_Start, loaded);
+    Services->Set_Menu_Enabled(::Menu_Emu_Pause, false);
+    Services->Set_Menu_Checked(::Menu_Emu_Pause, false);
+    Services->Set_Menu_Enabled(::Menu_Emu_Reset, false);
+    // The classic video modes and pattern boxes belong to the classic picture.
+    Menu_Video->setEnabled(!nes);
+    Menu_Patterns->setEnabled(!nes);
+    Menu_Ppu_Viewer->setEnabled(nes);
+    Menu_Window_Size->setEnabled(nes);
+    for (QAction* a : {Menu_Nes_Integer, Menu_Nes_Aspect, Menu_Nes_Crop, Menu_Palette, Menu_Default_Palette})
+        a->setEnabled(nes);
+
+    if (nes) {
+        for (int i = 0; i < 3; ++i) Classic_Panels[i] = StatusBar1_Panel[i]->text();
+        Classic_Tip = StatusBar1_Panel[2]->toolTip();
+        Classic_Geometry = geometry();
+        Classic_Fixed_Size = minimumSize() == maximumSize() ? minimumSize() : QSize();
+        Screens->setCurrentWidget(Nes_Screen);
+        // Resizable: the picture scales to whatever the window is given.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        Set_Window_Scale(Nes_Screen->Options().Window_Scale);
+    } else {
+        Screens->setCurrentWidget(Screen);
+        if (Classic_Fixed_Size.isValid()) setFixedSize(Classic_Fixed_Size);
+        if (Classic_Geometry.isValid()) setGeometry(Classic_Geometry);
+        if (Ppu_Viewer_Form) Ppu_Viewer_Form->hide();
+    }
+    Show_Machine_Status();
+}
+
+void Emu::Set_Window_Scale(int scale) {
+    if (scale < 1 || scale > 4) return;
+    Nes_Video_Options options = Nes_Screen->Options();
+    options.Window_Scale = scale;
+    Nes_Screen->Set_Options(options);
+    Write_Nes_Video_Options(options);
+    Menu_Window_Size_Scale[scale - 1]->setChecked(true);
+    if (Current_Machine != Machine_Kind::Nes) return;
+    const QSize picture = Nes_Scaled_Size(options, scale);
+    const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    resize(picture.width(), picture.height() + bars);
+    // The bars' real heights (a narrow menu bar wraps onto more rows) are
+    // known once the window is laid out on the screen: correct then.
+    if (!Nes_Screen->isVisible()) {
+        QTimer::singleShot(0, this, [this, scale] {
+            if (Nes_Screen->isVisible()) Set_Window_Scale(scale);
+        });
+        return;
+    }
+    const QSize off_by = picture - Nes_Screen->size();
+    if (!off_by.isNull()) resize(size() + off_by);
+}
+
+void Emu::Apply_Nes_Video_Option() {
+    Nes_Video_Options options = Nes_Screen->Options();
+    options.Integer_Scaling = Menu_Nes_Integer->isChecked();
+    options.Aspect_8_7 = Menu_Nes_Aspect->isChecked();
+    options.Crop_Overscan = Menu_Nes_Crop->isChecked();
+    Nes_Screen->Set_Options(options);
+    Write_Nes_Video_Options(options);
+}
+
+bool Emu::Nes_Load_Palette(const std::string& path) {
+    std::string error;
+    if (!Nes->Set_Palette_File(path, error)) {
+        Services->Message_Box(error, "Sorry", Icon_Error);
+        return false;
+    }
+    Nes_Video_Options options = Nes_Screen->Options();
+    options.Palette_File = path;
+    Nes_Screen->Set_Options(options);
+    Write_Nes_Video_Options(options);
+    return true;
+}
+
+void Emu::Show_Machine_Status() {
+    if (Current_Machine == Machine_Kind::Classic) {
+        // Back from the hardware model: the classic panels as they were left.
+        for (int i = 0; i < 3; ++i)
+            if (!Classic_Panels[i].isNull()) StatusBar1_Panel[i]->setText(Classic_Panels[i]);
+        if (!Classic_Panels[2].isNull()) StatusBar1_Panel[2]->setToolTip(Classic_Tip);
+        return;
+    }
+    StatusBar1_Panel[0]->setText(QStringLiteral("NES hardware"));
+    StatusBar1_Panel[1]->clear();
+    const std::string note = Nes->Sound()->Note();
+    QString text = QString::fromStdString(note);
+    if (Nes->Loaded()) {
+        const QString name = QFileInfo(QString::fromStdString(Nes->Model().Rom_Path())).fileName();
+        text = text.isEmpty() ? name : name + QStringLiteral(" | ") + text;
+    }
+    StatusBar1_Panel[2]->setText(text.isEmpty() ? QStringLiteral("Velnor 32 Beta - Public Version") : text);
+    StatusBar1_Panel[2]->setToolTip(QString::fromStdString(Nes->Sound()->Reason()));
+}
+
+void Emu::Nes_Sound_Note(const std::string&) {
+    if (Current_Machine == Machine_Kind::Nes) Show_Machine_Status();
+}
+
+void Emu::Nes_Open_Chosen(const std::string& path) {
+    std::string error;
+    const bool opened = Nes->Open(path, error);
+    Show_Machine_Status();
+    if (!opened) {
+        Services->Message_Box(error, "Sorry", Icon_Error);
+        // With nothing mounted there is nothing to resume, and one box says enough.
+        if (!Nes->Loaded()) return;
+    }
+    // As for the classic model: the cartridge mounted now runs, the old one where it was.
+    Nes_Start();
+}
+
+void Emu::Nes_Start() {
+    if (!Nes->Loaded()) {
+        Services->Message_Box(Nes_Start_Refused_Text, "Velnor 32", Icon_Warning);
+        return;
+    }
+    Show_Machine_Status();
+    Nes->Run_Loop();
+}
+
+void Emu::Nes_Rom_Info() {
+    Nes_Rom_Info_Window window(this);
+    window.Show_Cartridge(Nes->Loaded() ? &Nes->Model().Console().Cartridge() : nullptr,
+                          Nes->Model().Rom_Path());
+    window.exec();
+}
+
+void Emu::Nes_Ppu_Viewer() {
+    if (Current_Machine != Machine_Kind::Nes) return;
+    if (!Ppu_Viewer_Form) {
+        Ppu_Viewer_Form = new Ppu_Viewer(this);
+        // Refreshed once a frame while it is open, and not at all while closed.
+        Nes->On_Frame = [this] {
+            if (Ppu_Viewer_Form && Ppu_Viewer_Form->isVisible())
+                Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
+        };
+        // Beside the main window rather than over the picture it explains.
+        Ppu_Viewer_Form->move(frameGeometry().right() + 8, frameGeometry().top());
+    }
+    Ppu_Viewer_Form->show();
+    Ppu_Viewer_Form->raise();
+    Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
+}

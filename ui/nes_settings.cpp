@@ -1,0 +1,85 @@
+// Reading and writing the second machine's settings through the INI file.
+// Booleans are stored as 1 / 0; numbers outside their range fall back to the
+// default instead of being clamped, so a hand-edited typo is not half-applied.
+#include "ui/nes_settings.h"
+
+#include <charconv>
+#include <string>
+
+#include "settings/ini_file.h"
+
+const char* const Sound_Channel_Names[Sound_Channel_Count] = {"Pulse1", "Pulse2", "Triangle", "Noise", "DMC"};
+
+namespace {
+
+const char* const Machine_Section = "Machine";
+const char* const Video_Section = "NES Video";
+const char* const Sound_Section = "Sound";
+
+bool Read_Bool(const char* section, const char* key, bool fallback) {
+    const std::string text = Read_Setting(section, key);
+    if (text == "1") return true;
+    if (text == "0") return false;
+    return fallback;
+}
+
+int Read_Int(const char* section, const char* key, int low, int high, int fallback) {
+    const std::string text = Read_Setting(section, key);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return fallback;
+    return value;
+}
+
+void Write_Bool(const char* section, const char* key, bool value) { Write_Setting(section, key, value ? "1" : "0"); }
+
+void Write_Int(const char* section, const char* key, int value) {
+    Write_Setting(section, key, std::to_string(value));
+}
+
+}  // namespace
+
+Machine_Kind Read_Machine_Choice() {
+    Machine_Kind kind = Machine_Kind::Classic;
+    if (!Machine_Kind_From_Name(Read_Setting(Machine_Section, "Model"), kind)) return Machine_Kind::Classic;
+    return kind;
+}
+
+void Write_Machine_Choice(Machine_Kind kind) { Write_Setting(Machine_Section, "Model", Machine_Kind_Name(kind)); }
+
+Nes_Video_Options Read_Nes_Video_Options() {
+    const Nes_Video_Options defaults;
+    Nes_Video_Options o;
+    o.Integer_Scaling = Read_Bool(Video_Section, "IntegerScaling", defaults.Integer_Scaling);
+    o.Aspect_8_7 = Read_Bool(Video_Section, "Aspect8to7", defaults.Aspect_8_7);
+    o.Crop_Overscan = Read_Bool(Video_Section, "CropOverscan", defaults.Crop_Overscan);
+    o.Window_Scale = Read_Int(Video_Section, "WindowScale", 1, 4, defaults.Window_Scale);
+    o.Palette_File = Read_Setting(Video_Section, "PaletteFile");
+    return o;
+}
+
+void Write_Nes_Video_Options(const Nes_Video_Options& o) {
+    Write_Bool(Video_Section, "IntegerScaling", o.Integer_Scaling);
+    Write_Bool(Video_Section, "Aspect8to7", o.Aspect_8_7);
+    Write_Bool(Video_Section, "CropOverscan", o.Crop_Overscan);
+    Write_Int(Video_Section, "WindowScale", o.Window_Scale);
+    Write_Setting(Video_Section, "PaletteFile", o.Palette_File);
+}
+
+Sound_Options Read_Sound_Options() {
+    const Sound_Options defaults;
+    Sound_Options o;
+    o.Volume = Read_Int(Sound_Section, "Volume", 0, 100, defaults.Volume);
+    o.Mute = Read_Bool(Sound_Section, "Mute", defaults.Mute);
+    for (int i = 0; i < Sound_Channel_Count; ++i)
+        o.Channel_On[i] = Read_Bool(Sound_Section, Sound_Channel_Names[i], defaults.Channel_On[i]);
+    o.Latency_Ms = Read_Int(Sound_Section, "LatencyMs", Min_Latency_Ms, Max_Latency_Ms, defaults.Latency_Ms);
+    return o;
+}
+
+void Write_Sound_Options(const Sound_Options& o) {
+    Write_Int(Sound_Section, "Volume", o.Volume);
+    Write_Bool(Sound_Section, "Mute", o.Mute);
+    for (int i = 0; i < Sound_Channel_Count; ++i) Write_Bool(Sound_Section, Sound_Channel_Names[i], o.Channel_On[i]);
+    Write_Int(Sound_Section, "LatencyMs", o.Latency_Ms);
+}

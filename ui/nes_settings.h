@@ -1,0 +1,41 @@
+// What the window keeps in velnor32.ini for the second machine: which machine
+// runs ([Machine]), how the hardware model's picture is shown ([NES Video])
+// and its sound ([Sound]). Each group has a section of its own, so the keys
+// the classic model has always used keep their meaning. A missing or garbled
+// value reads as its default.
+#pragma once
+
+#include <string>
+
+#include "models/machine_model.h"
+
+// [Machine] Model = classic | nes. Classic unless the file says otherwise.
+Machine_Kind Read_Machine_Choice();
+void Write_Machine_Choice(Machine_Kind kind);
+
+struct Nes_Video_Options {
+    bool Integer_Scaling = true;  // whole multiples of the picture only
+    bool Aspect_8_7 = false;      // the console's pixels are 8:7 on a TV
+    bool Crop_Overscan = false;   // hide the top and bottom 8 lines
+    int Window_Scale = 2;         // View > Window Size, 1-4
+    std::string Palette_File;     // a .pal file; empty: the built-in NTSC palette
+    bool operator==(const Nes_Video_Options&) const = default;
+};
+Nes_Video_Options Read_Nes_Video_Options();
+void Write_Nes_Video_Options(const Nes_Video_Options& options);
+
+// The hardware model's five sound channels, in the order of $4015's bits.
+constexpr int Sound_Channel_Count = 5;
+extern const char* const Sound_Channel_Names[Sound_Channel_Count];
+
+struct Sound_Options {
+    int Volume = 80;  // percent
+    bool Mute = false;
+    bool Channel_On[Sound_Channel_Count] = {true, true, true, true, true};
+    int Latency_Ms = 50;  // queue and device buffer together
+    bool operator==(const Sound_Options&) const = default;
+};
+constexpr int Min_Latency_Ms = 20;
+constexpr int Max_Latency_Ms = 200;
+Sound_Options Read_Sound_Options();
+void Write_Sound_Options(const Sound_Options& options);

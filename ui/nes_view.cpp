@@ -1,0 +1,115 @@
+// Painting of the hardware model's picture. The frame is scaled here, by
+// nearest neighbour with a table of source columns and whole rows repeated,
+// into an image of the shown size; painting copies that image unscaled.
+#include "ui/nes_view.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+QRect Nes_Source_Rect(const Nes_Video_Options& options) {
+    if (!options.Crop_Overscan) return {0, 0, Nes_Picture_Width, Nes_Picture_Height};
+    return {0, Nes_Overscan_Lines, Nes_Picture_Width, Nes_Picture_Height - 2 * Nes_Overscan_Lines};
+}
+
+namespace {
+
+// Width of the shown part at height `height`: square pixels, or 8:7 ones.
+double Display_Width(const Nes_Video_Options& options, double scale) {
+    const double width = Nes_Picture_Width * scale;
+    return options.Aspect_8_7 ? width * 8.0 / 7.0 : width;
+}
+
+}  // namespace
+
+QSize Nes_Scaled_Size(const Nes_Video_Options& options, int scale) {
+    const QRect source = Nes_Source_Rect(options);
+    return {int(std::lround(Display_Width(options, scale))), source.height() * scale};
+}
+
+QRect Nes_Target_Rect(const Nes_Video_Options& options, QSize area) {
+    const QRect source = Nes_Source_Rect(options);
+    QSize size;
+    if (options.Integer_Scaling) {
+        int scale = 1;
+        while (true) {
+            const QSize next = Nes_Scaled_Size(options, scale + 1);
+            if (next.width() > area.width() || next.height() > area.height()) break;
+            ++scale;
+        }
+        size = Nes_Scaled_Size(options, scale);
+    } else {
+        const double full_width = Display_Width(options, 1.0);
+        const double scale = std::min(area.width() / full_width, double(area.height()) / source.height());
+        size = QSize(int(std::lround(full_width * scale)), int(std::lround(source.height() * scale)));
+        size = size.expandedTo(QSize(1, 1));
+    }
+    // An area smaller than the picture still shows it whole from the top left.
+    const int left = std::max(0, (area.width() - size.width()) / 2);
+    const int top = std::max(0, (area.height() - size.height()) / 2);
+    return {left, top, size.width(), size.height()};
+}
+
+Nes_View::Nes_View(QWidget* parent)
+    : QWidget(parent), Frame(Nes_Picture_Width, Nes_Picture_Height, QImage::Format_RGB32) {
+    Frame.fill(Qt::black);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel painted below
+}
+
+void Nes_View::Set_Options(const Nes_Video_Options& options) {
+    Options_ = options;
+    Scaled_Stale = true;
+    update();
+}
+
+void Nes_View::Rescale() {
+    const QRect target = Nes_Target_Rect(Options_, size());
+    const QRect source = Nes_Source_Rect(Options_) & Frame.rect();
+    if (Scaled.size() != target.size()) Scaled = QImage(target.size(), QImage::Format_RGB32);
+    std::vector<int> column(size_t(target.width()));
+    for (int x = 0; x < target.width(); ++x)
+        column[size_t(x)] = source.left() + int(int64_t(x) * source.width() / target.width());
+    int last_row = -1;
+    for (int y = 0; y < target.height(); ++y) {
+        const int row = source.top() + int(int64_t(y) * source.height() / target.height());
+        auto* out = reinterpret_cast<uint32_t*>(Scaled.scanLine(y));
+        if (row == last_row) {
+            std::memcpy(out, Scaled.constScanLine(y - 1), size_t(target.width()) * sizeof(uint32_t));
+            continue;
+        }
+        const auto* in = reinterpret_cast<const uint32_t*>(Frame.constScanLine(row));
+        for (int x = 0; x < target.width(); ++x) out[x] = in[column[size_t(x)]];
+        last_row = row;
+    }
+    Scaled_Stale = false;
+}
+
+void Nes_View::Show_Picture(const uint32_t* pixels, int width, int height, int stride) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    if (Frame.width() != width || Frame.height() != height)
+        Frame = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(Frame.scanLine(y), pixels + qsizetype(y) * stride, size_t(width) * sizeof(uint32_t));
+    Scaled_Stale = true;
+    update(Nes_Target_Rect(Options_, size()));
+}
+
+void Nes_View::Clear() {
+    Frame.fill(Qt::black);
+    Scaled_Stale = true;
+    update();
+}
+
+QSize Nes_View::sizeHint() const { return Nes_Scaled_Size(Options_, Options_.Window_Scale); }
+
+void Nes_View::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect target = Nes_Target_Rect(Options_, size());
+    if (Scaled_Stale || Scaled.size() != target.size()) Rescale();
+    painter.drawImage(target.topLeft(), Scaled);
+    QRegion border = QRegion(event->rect()) - target;
+    for (const QRect& r : border) painter.fillRect(r, Qt::black);
+}

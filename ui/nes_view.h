@@ -1,0 +1,57 @@
+// The hardware model's picture in the main window: the console's 256 x 240
+// frame scaled to the client area, nearest neighbour, on black. How it is
+// scaled (whole multiples, 8:7 pixels, overscan cropped) is a plain function
+// of the area and the options, so the window size presets and the tests use
+// the same arithmetic as the painting.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <cstdint>
+
+#include "ui/nes_settings.h"
+
+constexpr int Nes_Picture_Width = 256;
+constexpr int Nes_Picture_Height = 240;
+// Lines a TV of the time hid at the top and at the bottom.
+constexpr int Nes_Overscan_Lines = 8;
+
+// The part of the frame that is shown: all of it, or without the overscan lines.
+QRect Nes_Source_Rect(const Nes_Video_Options& options);
+// The size the shown part takes at `scale` times (width rounded for 8:7 pixels).
+QSize Nes_Scaled_Size(const Nes_Video_Options& options, int scale);
+// Where the shown part lands in an area of `area` pixels: as large as fits,
+// a whole multiple with integer scaling (never below 1x), centred.
+QRect Nes_Target_Rect(const Nes_Video_Options& options, QSize area);
+
+class Nes_View : public QWidget {
+    Q_OBJECT
+public:
+    explicit Nes_View(QWidget* parent = nullptr);
+
+    void Set_Options(const Nes_Video_Options& options);
+    const Nes_Video_Options& Options() const { return Options_; }
+
+    // A new frame: 0xFFRRGGBB pixels, `stride` pixels a row. Copied, so the
+    // machine may go on drawing into its own buffer.
+    void Show_Picture(const uint32_t* pixels, int width, int height, int stride);
+    void Clear();
+    const QImage& Picture() const { return Frame; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The frame at its shown size, nearest neighbour, made once per frame:
+    // painting is then a plain copy, which costs a fraction of a scaled draw.
+    void Rescale();
+
+    Nes_Video_Options Options_;
+    QImage Frame;
+    QImage Scaled;
+    bool Scaled_Stale = true;
+};
