@@ -8,7 +8,8 @@
 //   velnor-run [--machine classic|nes] [--frames N] [--skip N]
 //              [--video 2x-dirty|2x|1x|direct] [--png FILE] [--trace FILE]
 //              [--pc HEX] [--hold BUTTONS@FROM-TO]... [--stats]
-//              [--test-result] [--screen-text] [--dump-ram FILE] [--wav FILE] ROM
+//              [--test-result] [--screen-text] [--dump-ram FILE] [--wav FILE]
+//              [--load-state FILE] [--save-state FILE] [--movie FILE] ROM
 //
 // --wav writes the run's sound as 48 kHz 16-bit mono PCM, as long as the
 // emulated time (the classic model is silent: that length of silence). Sound
@@ -18,7 +19,8 @@
 // output file could not be written, or --test-result saw a failure code;
 // 2 bad arguments (usage is printed), or the cartridge could not be loaded or
 // mounted; 3 the interpreter ended the program or the CPU halted (its message
-// is printed first); 5 --test-result: the frames ran out before a result.
+// is printed first); 4 --movie: the movie desynchronised; 5 --test-result:
+// the frames ran out before a result.
 // Every message box goes to stderr as "TITLE: TEXT".
 #include <chrono>
 #include <cmath>
@@ -39,6 +41,8 @@
 #include "machine/services.h"
 #include "models/nes_model.h"
 #include "nes/console.h"
+#include "nes/movie.h"
+#include "nes/state_file.h"
 #include "tools/png_writer.h"
 #include "tools/wav_writer.h"
 #include "video/frame_loop.h"
@@ -52,7 +56,10 @@ const char* const Usage =
     "usage: velnor-run [--machine classic|nes] [--frames N] [--skip N]\n"
     "                  [--video 2x-dirty|2x|1x|direct] [--png FILE] [--trace FILE]\n"
     "                  [--pc HEX] [--hold BUTTONS@FROM-TO]... [--stats]\n"
-    "                  [--test-result] [--screen-text] [--dump-ram FILE] [--wav FILE] ROM\n"
+    "                  [--test-result] [--screen-text] [--dump-ram FILE] [--wav FILE]\n"
+    "                  [--load-state FILE] [--save-state FILE] [--movie FILE] ROM\n"
+    "  --load-state, --save-state, --movie: --machine nes only; a movie (ours or FM2)\n"
+    "  sets the pads and the number of frames\n"
     "  BUTTONS: A,B,Select,Start,Up,Down,Left,Right (comma-separated);\n"
     "  FROM-TO: frames, inclusive, counted from 0 (frame k = slices 32k..32k+31)\n";
 
@@ -75,6 +82,8 @@ struct Options {
     bool Screen_Text = false;
     std::string Dump_Ram;
     std::string Wav;
+    // Save states and movies (NES hardware model).
+    std::string Load_State, Save_State, Movie;
 };
 
 constexpr int Wav_Rate = 48000;
@@ -332,6 +341,13 @@ Options Parse_Arguments(int argc, char** argv) {
             o.Dump_Ram = value();
         } else if (arg == "--wav") {
             o.Wav = value();
+        // ---- Save states and movies (NES hardware model) ----
+        } else if (arg == "--load-state") {
+            o.Load_State = value();
+        } else if (arg == "--save-state") {
+            o.Save_State = value();
+        } else if (arg == "--movie") {
+            o.Movie = value();
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(Usage, stdout);
             std::exit(0);
@@ -344,6 +360,8 @@ Options Parse_Arguments(int argc, char** argv) {
         }
     }
     if (o.Rom.empty()) Usage_Error("no ROM given");
+    if (!o.Nes && (!o.Load_State.empty() || !o.Save_State.empty() || !o.Movie.empty()))
+        Usage_Error("--load-state, --save-state and --movie need --machine nes");
     return o;
 }
 
@@ -494,6 +512,31 @@ int Run_Nes(const Options& options) {
         while (size_t n = apu.Read_Samples(sound.data(), sound.size())) wav.Write(sound.data(), n);
     };
 
+    // ---- Save states and movies: where the run starts, and its pads ----
+    if (!options.Load_State.empty() && !nes::Load_State_File(console, options.Load_State, error)) {
+        std::fprintf(stderr, "%s: %s\n", Application_Title, error.c_str());
+        return 2;
+    }
+    nes::Movie_Player player;
+    int64_t frame_limit = options.Frames;
+    if (!options.Movie.empty()) {
+        std::ifstream movie_file(options.Movie, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(movie_file)), std::istreambuf_iterator<char>());
+        nes::Movie movie;
+        const bool fm2 = text.rfind("version 3", 0) == 0;
+        const bool read = movie_file && (fm2 ? nes::Import_Fm2(text, console.Cartridge().Crc32, movie, error)
+                                             : nes::Parse_Movie(text, movie, error));
+        if (!movie_file) error = "cannot read " + options.Movie;
+        const size_t slash = options.Movie.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : options.Movie.substr(0, slash);
+        if (!read || !player.Start(console, movie, folder, error)) {
+            std::fprintf(stderr, "%s: %s\n", Application_Title, error.c_str());
+            return 2;
+        }
+        frame_limit = int64_t(movie.Frames.size());
+    }
+    bool desynchronised = false;
+
     if (!options.Trace_File.empty()) {
         Trace_Out = std::fopen(options.Trace_File.c_str(), "w");
         if (!Trace_Out) {
@@ -519,12 +562,19 @@ int Run_Nes(const Options& options) {
     const uint64_t cycles_before = console.Cpu_Cycles();
     const uint64_t ppu_frames_before = console.Picture_Unit().Frame_Count();
     const auto started = std::chrono::steady_clock::now();
-    while (frames < options.Frames && !console.Halted()) {
-        uint8_t held = 0;
-        for (const Hold& h : options.Holds)
-            if (frames >= h.From && frames <= h.To) held |= h.Buttons;
-        console.Set_Buttons(0, held);
-        console.Run_Frame();
+    while (frames < frame_limit && !console.Halted()) {
+        if (!options.Movie.empty()) {
+            if (player.Run_Frame(console) == nes::Movie_Status::Desynchronised) {
+                std::fprintf(stderr, "velnor-run: %s\n", player.Message().c_str());
+                desynchronised = true;
+            }
+        } else {
+            uint8_t held = 0;
+            for (const Hold& h : options.Holds)
+                if (frames >= h.From && frames <= h.To) held |= h.Buttons;
+            console.Set_Buttons(0, held);
+            console.Run_Frame();
+        }
         ++frames;
         drain_sound();
         if (options.Test_Result) {
@@ -580,12 +630,19 @@ int Run_Nes(const Options& options) {
         std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Dump_Ram.c_str());
         return 1;
     }
+    // ---- Save states and movies: the state after the last frame, the movie's end ----
+    if (!options.Save_State.empty() && !nes::Save_State_File(console, options.Save_State, error)) {
+        std::fprintf(stderr, "velnor-run: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.Movie.empty() && player.Frame() == player.Length())
+        std::fprintf(stderr, "velnor-run: The movie ended after %zu frames.\n", player.Length());
     if (options.Test_Result) {
         if (result < 0) return 5;
         std::printf("%s\n", Result_Text(peek).c_str());
         return result == 0 ? 0 : 1;
     }
-    return 0;
+    return desynchronised ? 4 : 0;
 }
 
 }  // namespace
