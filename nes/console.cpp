@@ -129,12 +129,13 @@ uint64_t Console::Cpu_Cycles() const { return cycle_counter_; }
 // ---- The clock ------------------------------------------------------------------
 // Per CPU cycle: the cycle count, the PPU dots before the access, the access,
 // the APU's cycle (it ends with the access, so a register write meets that
-// cycle's frame-counter clock as on the chip), then the remaining dots. A
-// read lands after the cycle's second dot and a write after its third, as
-// the data bus settles later in a write cycle; this is what puts $2002 reads,
-// $2000/$2001 writes and the vblank flag on the dots ppu_vbl_nmi checks.
-constexpr int Read_Dots_Before = 2;
-constexpr int Write_Dots_Before = 3;
+// cycle's frame-counter clock as on the chip), then the remaining dots. Reads
+// and writes both land after the cycle's first dot; the PPU itself delays
+// what the CPU sees of /NMI and what rendering sees of $2001 by a dot. With
+// that, $2002 reads, $2000/$2001 writes and the vblank flag meet on the dots
+// ppu_vbl_nmi checks.
+constexpr int Read_Dots_Before = 1;
+constexpr int Write_Dots_Before = 1;
 
 template <int Before>
 inline void Console::Clock_Before_Access() {

@@ -2,9 +2,8 @@
 // pads, 2 KiB of RAM and the cartridge's board. Nothing is program-wide, so
 // two consoles can run side by side. One clock: every CPU bus access
 // advances the PPU three dots and the APU one cycle in one place (the bus,
-// console.cpp). Within a CPU cycle the order is: cycle count, PPU dots
-// (two before a read, three before a write), the access, the APU's cycle,
-// the remaining dots, then the CPU samples /NMI and /IRQ.
+// console.cpp). Within a CPU cycle the order is: cycle count, one PPU dot,
+// the access, the APU's cycle, two PPU dots, then the CPU samples /NMI and /IRQ.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "nes/ppu.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "nes/mapper.h"
@@ -24,9 +25,28 @@ constexpr uint8_t Power_Up_Palette[32] = {
 // 600 ms later (the charge leaks away): 0.6 s at 5.369318 MHz.
 constexpr uint64_t Io_Bus_Decay_Dots = 3221591;
 
+// A byte's bits spread out for 2-bit pixels: bit 7 (the leftmost pixel) to
+// bit 0, bit 6 to bit 2, and so on.
+constexpr auto Make_Spread() {
+    std::array<uint32_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        for (int i = 0; i < 8; ++i) {
+            if (b & (0x80 >> i)) table[size_t(b)] |= 1u << (2 * i);
+        }
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> Spread = Make_Spread();
+
 }  // namespace
 
 Ppu::Ppu() { Reset(true); }
+
+// The picture entries the 32 palette cells stand for under the current
+// greyscale and emphasis bits.
+void Ppu::Refresh_Colours() {
+    for (int i = 0; i < 32; ++i) colours_[i] = uint16_t((palette_[i] & grey_mask_) | emphasis_);
+}
 
 void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
 
@@ -35,6 +55,7 @@ void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
 // picture with the internal reset signal set, which swallows writes to
 // $2000/$2001/$2005/$2006 until the pre-render line clears it.
 void Ppu::Reset(bool power_on) {
+    Sync();  // the dots before the button was pressed still happened
     if (power_on) {
         std::memcpy(palette_, Power_Up_Palette, sizeof palette_);
         std::memset(oam_, 0xFF, sizeof oam_);
@@ -67,6 +88,7 @@ void Ppu::Reset(bool power_on) {
     line_sprites_ = 0;
     sprites_fetched_ = false;
     std::memset(sprite_line_, 0, sizeof sprite_line_);
+    Refresh_Colours();
     Update_Nmi();
 }
 
@@ -77,6 +99,11 @@ void Ppu::Step() {
         if (lazy_line_) Catch_Up(340);
         New_Line();
         if (lazy_line_) return;
+    }
+    if (lazy_line_) {  // a stop where a board may act
+        Catch_Up(dot_);
+        quiet_until_ = Next_Stop(dot_);
+        return;
     }
     if (scanline_ < 240 || scanline_ == 261) {
         // Odd frames with rendering on leave out the pre-render line's last
@@ -121,9 +148,9 @@ void Ppu::New_Line() {
     // fetch; whatever can observe them (register accesses, board writes,
     // the end of the line) catches them up first.
     done_ = 0;
-    lazy_line_ = scanline_ < 240 && mapper_ && !mapper_->Watches_Ppu_Bus;
+    lazy_line_ = scanline_ < 240 && mapper_ && !Dot_By_Dot;
     if (scanline_ < 240 || scanline_ == 261)
-        quiet_until_ = lazy_line_ ? 341 : 0;
+        quiet_until_ = lazy_line_ ? Next_Stop(0) : 0;
     else
         quiet_until_ = scanline_ == 241 ? 1 : 341;
 }
@@ -139,7 +166,7 @@ void Ppu::Catch_Up(int target) {
         return;
     }
     while (d <= target) {
-        if (d == 257 && target == 340) {
+        if (d == 257 && target == 340) {  // (stops lie before 320, so no board misses one)
             Render_Line_End();
             return;
         }
@@ -155,15 +182,21 @@ void Ppu::Catch_Up(int target) {
 
 // A tile's four fetches, eight shifts and the reload at once (the 8 dots of
 // a group when nobody watches the bus).
-[[gnu::always_inline]] inline void Ppu::Fetch_Tile() {
+[[gnu::always_inline]] inline void Ppu::Fetch_Tile(int d0) {
     const Ppu_Memory_Map& map = mapper_->Map;
+    const bool watched = mapper_->Watches_Ppu_Bus;
     bg_name_ = map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
-    const uint8_t attr = map.Name_Table[(v_ >> 10) & 3][0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07)];
+    if (watched) Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), d0 + 1);
+    const uint16_t offset = uint16_t(0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07));
+    const uint8_t attr = map.Name_Table[(v_ >> 10) & 3][offset];
+    if (watched) Notify_At(uint16_t(0x2000 | (v_ & 0x0C00) | offset), d0 + 3);
     bg_attr_ = (attr >> (((v_ >> 4) & 4) | (v_ & 2))) & 3;
     const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | ((v_ >> 12) & 7));
-    const uint8_t* row = map.Chr[address >> 10] + (address & 0x3FF);
-    bg_low_ = row[0];
-    bg_high_ = row[8];
+    bg_low_ = map.Chr[address >> 10][address & 0x3FF];
+    if (watched) Notify_At(address, d0 + 5);
+    // A board may switch banks on what it saw (MMC2/MMC4 latches).
+    bg_high_ = map.Chr[address >> 10][(address & 0x3FF) | 8];
+    if (watched) Notify_At(uint16_t(address | 8), d0 + 7);
     bg_shift_low_ = uint16_t((bg_shift_low_ << 8) | bg_low_);
     bg_shift_high_ = uint16_t((bg_shift_high_ << 8) | bg_high_);
     at_shift_low_ = uint16_t((at_shift_low_ << 8) | ((bg_attr_ & 1) ? 0xFF : 0));
@@ -177,40 +210,56 @@ void Ppu::Render_Line_End() {
     oam_addr_ = 0;
     v_ = uint16_t((v_ & ~0x041F) | (t_ & 0x041F));
     for (int d = 258; d <= 320; d += 2) Sprite_Fetch(d);
-    Fetch_Tile();
-    Fetch_Tile();
+    Fetch_Tile(321);
+    Fetch_Tile(329);
     bg_name_ = mapper_->Map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
+    if (mapper_->Watches_Ppu_Bus) {
+        Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), 338);
+        Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), 340);
+    }
 }
 
 // Dots d0 to d0 + 7 of a visible line with rendering on (d0 = 1, 9, ... 249)
 // at once: the eight pixels straight from the shift registers (pixel i sees
 // them shifted i times), then the tile's four fetches and the reload, as
-// the dot-by-dot path does them. Only used when no board watches the bus.
+// the dot-by-dot path does them, telling a watching board of each fetch
+// with the dot it belongs to.
 void Ppu::Render_Tile(int d0) {
     const int x0 = d0 - 1;
     uint16_t* out = picture_ + scanline_ * Width + x0;
     const bool show_bg = (mask_ & 0x08) && (x0 >= 8 || (mask_ & 0x02));
     const bool show_sprites = (mask_ & 0x10) && (x0 >= 8 || (mask_ & 0x04));
     const uint8_t* sprites = sprite_line_ + x0;
-    for (int i = 0; i < 8; ++i) {
-        const int bit = 15 - x_ - i;
-        uint8_t index = 0;
-        if (show_bg) {
-            index = uint8_t(((bg_shift_low_ >> bit) & 1) | (((bg_shift_high_ >> bit) & 1) << 1));
-            if (index) index |= uint8_t((((at_shift_low_ >> bit) & 1) | (((at_shift_high_ >> bit) & 1) << 1)) << 2);
-        }
-        const uint8_t sprite = sprites[i];
-        if (sprite && show_sprites) {
-            if (index) {
-                if ((sprite & 0x40) && x0 + i != 255) status_ |= 0x40;
-                if (!(sprite & 0x20)) index = sprite & 0x1F;
-            } else {
-                index = sprite & 0x1F;
-            }
-        }
-        out[i] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+    // The tile's eight pixels as 2-bit fields, pixel i at bits 2i-2i+1.
+    uint32_t pattern = 0, attribute = 0;
+    if (show_bg) {
+        pattern = Spread[uint8_t((bg_shift_low_ << x_) >> 8)] | Spread[uint8_t((bg_shift_high_ << x_) >> 8)] << 1;
+        attribute = Spread[uint8_t((at_shift_low_ << x_) >> 8)] | Spread[uint8_t((at_shift_high_ << x_) >> 8)] << 1;
     }
-    Fetch_Tile();
+    uint64_t any_sprite;
+    std::memcpy(&any_sprite, sprites, 8);
+    if (!any_sprite || !show_sprites) {
+        for (int i = 0; i < 8; ++i) {
+            const unsigned pixel = (pattern >> (2 * i)) & 3;
+            out[i] = colours_[pixel ? pixel | ((attribute >> (2 * i)) & 3) << 2 : 0];
+        }
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            const unsigned pixel = (pattern >> (2 * i)) & 3;
+            unsigned index = pixel ? pixel | ((attribute >> (2 * i)) & 3) << 2 : 0;
+            const uint8_t sprite = sprites[i];
+            if (sprite) {
+                if (index) {
+                    if ((sprite & 0x40) && x0 + i != 255) status_ |= 0x40;
+                    if (!(sprite & 0x20)) index = sprite & 0x1F;
+                } else {
+                    index = sprite & 0x1F;
+                }
+            }
+            out[i] = colours_[index];
+        }
+    }
+    Fetch_Tile(d0);
     if (d0 + 7 >= 64) {
         for (int d = std::max(d0, 64); d <= d0 + 7; ++d) {
             if (d == 64) {
@@ -271,7 +320,7 @@ void Ppu::Render_Tile(int d0) {
         // Two name-table fetches nobody uses (MMC5 counts them).
         const uint16_t address = uint16_t(0x2000 | (v_ & 0x0FFF));
         bg_name_ = mapper_->Map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
-        Notify(address);
+        Notify_At(address, d);
     }
 }
 
@@ -291,26 +340,26 @@ void Ppu::Render_Tile(int d0) {
     switch (d & 7) {
     case 2: {
         bg_name_ = map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
-        Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
+        Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), d);
         break;
     }
     case 4: {
         const uint16_t offset = uint16_t(0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07));
         const uint8_t byte = map.Name_Table[(v_ >> 10) & 3][offset];
         bg_attr_ = (byte >> (((v_ >> 4) & 4) | (v_ & 2))) & 3;
-        Notify(uint16_t(0x2000 | (v_ & 0x0C00) | offset));
+        Notify_At(uint16_t(0x2000 | (v_ & 0x0C00) | offset), d);
         break;
     }
     case 6: {
         const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | ((v_ >> 12) & 7));
         bg_low_ = map.Chr[address >> 10][address & 0x3FF];
-        Notify(address);
+        Notify_At(address, d);
         break;
     }
     case 0: {
         const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | 8 | ((v_ >> 12) & 7));
         bg_high_ = map.Chr[address >> 10][address & 0x3FF];
-        Notify(address);
+        Notify_At(address, d);
         bg_shift_low_ = uint16_t((bg_shift_low_ & 0xFF00) | bg_low_);
         bg_shift_high_ = uint16_t((bg_shift_high_ & 0xFF00) | bg_high_);
         at_shift_low_ = uint16_t((at_shift_low_ & 0xFF00) | ((bg_attr_ & 1) ? 0xFF : 0));
@@ -373,14 +422,14 @@ void Ppu::Increment_Y() {
             index = sprite & 0x1F;
         }
     }
-    picture_[scanline_ * Width + x] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+    picture_[scanline_ * Width + x] = colours_[index];
 }
 
 // Rendering off: the backdrop, or the palette entry v points at when v is
 // in $3F00-$3FFF (programs use that to show colours while the screen is off).
 [[gnu::always_inline]] inline void Ppu::Backdrop_Pixel(int x) {
     const uint8_t index = (v_ & 0x3F00) == 0x3F00 ? (v_ & 0x1F) : 0;
-    picture_[scanline_ * Width + x] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+    picture_[scanline_ * Width + x] = colours_[index];
 }
 
 // ---- Sprites -------------------------------------------------------------------------
@@ -392,7 +441,7 @@ void Ppu::Sprite_Clear() { std::memset(secondary_, 0xFF, sizeof secondary_); }
 // found it goes on looking only to set the overflow flag, and there the chip
 // bumps the byte index along with the sprite index, so it takes tile numbers,
 // attributes and X positions for Y coordinates (the overflow bug).
-void Ppu::Sprite_Evaluate() {
+[[gnu::always_inline]] inline void Ppu::Sprite_Evaluate() {
     if (eval_done_) {
         oam_addr_ = uint8_t(oam_addr_ + 4);  // keeps reading, never writes
         return;
@@ -450,10 +499,10 @@ void Ppu::Sprite_Fetch(int d) {
             sprite0_line_ = sprite0_next_;
             sprites_fetched_ = true;
         }
-        Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
+        Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), d);
         break;
     case 3:
-        Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
+        Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), d);
         break;
     case 5: {
         const bool tall = ctrl_ & 0x20;
@@ -465,13 +514,13 @@ void Ppu::Sprite_Fetch(int d) {
             sprite_address_ = uint16_t(((ctrl_ & 0x08) << 9) | (s[1] << 4) | row);
         }
         sprite_pattern_low_ = mapper_->Map.Chr[sprite_address_ >> 10][sprite_address_ & 0x3FF];
-        Notify(sprite_address_);
+        Notify_At(sprite_address_, d);
         break;
     }
     case 7: {
         const uint16_t address = uint16_t(sprite_address_ | 8);
         const uint8_t high = mapper_->Map.Chr[address >> 10][address & 0x3FF];
-        Notify(address);
+        Notify_At(address, d);
         if (slot >= line_sprites_) break;
         const uint8_t attr = s[2];
         const uint8_t flags = uint8_t(0x10 | ((attr & 3) << 2) | (attr & 0x20) | (slot == 0 && sprite0_line_ ? 0x40 : 0));
@@ -514,6 +563,7 @@ void Ppu::Write_Memory(uint16_t address, uint8_t value) {
         const int i = address & 0x1F;
         palette_[i] = value & 0x3F;
         if ((i & 3) == 0) palette_[i ^ 0x10] = value & 0x3F;
+        Refresh_Colours();
     }
 }
 
@@ -522,6 +572,31 @@ uint8_t Ppu::Peek_Memory(uint16_t address) const { return Read_Memory(address); 
 [[gnu::always_inline]] inline void Ppu::Notify(uint16_t address) {
     if (mapper_->Watches_Ppu_Bus) [[unlikely]]
         mapper_->Ppu_Bus(address, dots_);
+}
+
+// A fetch of dot `d` of this line, told with that dot's count (a lazy line
+// runs behind dots_).
+[[gnu::always_inline]] inline void Ppu::Notify_At(uint16_t address, int d) {
+    if (mapper_->Watches_Ppu_Bus) [[unlikely]]
+        mapper_->Ppu_Bus(address, dots_ - uint64_t(dot_ - d));
+}
+
+// The next dot of this line on which a fetch may raise A12 (a pattern fetch
+// from $1000-$1FFF): a lazy line must have caught up by then, as a board may
+// raise its IRQ on it. 341 when there is none.
+int Ppu::Next_Stop(int d) const {
+    if (!mapper_->Watches_Ppu_Bus || !rendering_) return 341;
+    int stop = 341;
+    if (ctrl_ & 0x10) {  // background patterns: low byte on dots 6, 14, ... 254 and 326, 334
+        int n = d + 1 + ((6 - (d + 1) % 8) + 8) % 8;
+        if (n > 256 && n < 326) n = 326;
+        if (n <= 334) stop = n;
+    }
+    if (ctrl_ & 0x28) {  // sprites at $1000 or 8x16: low byte on dots 262, 270, ... 318
+        const int n = d < 262 ? 262 : 262 + ((d - 262) / 8 + 1) * 8;
+        if (n <= 318) stop = std::min(stop, n);
+    }
+    return stop;
 }
 
 // Outside rendering the address bus rests on v, so the increment after a
@@ -632,6 +707,12 @@ uint8_t Ppu::Cpu_Peek(int reg) const {
 
 void Ppu::Cpu_Write(int reg, uint8_t value) {
     Sync();
+    Write_Register(reg, value);
+    // $2000/$2001 decide where A12 can rise next.
+    if (lazy_line_) quiet_until_ = Next_Stop(dot_);
+}
+
+void Ppu::Write_Register(int reg, uint8_t value) {
     Drive_Io_Bus(value, 0xFF);
     switch (reg & 7) {
     case 0:
@@ -646,6 +727,7 @@ void Ppu::Cpu_Write(int reg, uint8_t value) {
         rendering_ = value & 0x18;
         grey_mask_ = (value & 1) ? 0x30 : 0x3F;
         emphasis_ = uint16_t((value & 0xE0) << 1);
+        Refresh_Colours();
         break;
     case 2:
         break;
@@ -715,6 +797,7 @@ void Ppu::State(State_Io& io) {
     io.Bytes(palette_, sizeof palette_);
     io.Bytes(picture_, sizeof picture_);
     io(Frame_Ready); io(Nmi_Output); io(nmi_level_); io(skip_dot_);
+    if (io.Loading()) Refresh_Colours();
 }
 
 }  // namespace nes

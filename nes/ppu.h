@@ -58,12 +58,18 @@ public:
     uint64_t Frame_Count() const { return frame_; }
     uint64_t Dot_Count() const { return dots_; }
 
+    // Runs every dot as it happens (the reference the catching-up path is
+    // tested against); visible lines otherwise run behind the clock.
+    bool Dot_By_Dot = false;
+
     // Set when the dot at scanline 241, dot 1 has run (the picture is complete); the console clears it.
     bool Frame_Ready = false;
     // /NMI asserted (vblank flag and NMI enable both set).
     bool Nmi_Output = false;
 
     // ---- Side-effect-free views for the PPU viewer and the debugger ----
+    // A visible line may run behind the clock (see Sync); at the end of a
+    // frame everything is current, mid-line call Sync() first.
     uint8_t Peek_Memory(uint16_t address) const;  // $0000-$3FFF as the PPU sees it
     const uint8_t* Oam() const { return oam_; }             // 256 bytes
     const uint8_t* Palette_Ram() const { return palette_; }  // 32 bytes, $3F00-$3F1F
@@ -84,7 +90,11 @@ private:
     void Render_Dot(int dot);
     void Catch_Up(int target);
     void Render_Tile(int first_dot);
-    void Fetch_Tile();
+    void Fetch_Tile(int first_dot);
+    void Write_Register(int reg, uint8_t value);
+    void Notify_At(uint16_t address, int dot);
+    int Next_Stop(int dot) const;
+    void Refresh_Colours();
     void Render_Line_End();
     void Pixel(int x);
     void Backdrop_Pixel(int x);
@@ -159,6 +169,7 @@ private:
 
     uint8_t oam_[256] = {};
     uint8_t palette_[32] = {};
+    uint16_t colours_[32] = {};  // palette_ with greyscale and emphasis applied
     uint16_t picture_[Width * Height] = {};
 };
 

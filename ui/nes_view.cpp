@@ -1,5 +1,6 @@
-// Painting of the hardware model's picture. QPainter scales a QImage with
-// nearest neighbour unless smooth transformation is asked for, which it never is.
+// Painting of the hardware model's picture. The frame is scaled here, by
+// nearest neighbour with a table of source columns and whole rows repeated,
+// into an image of the shown size; painting copies that image unscaled.
 #include "ui/nes_view.h"
 
 #include <QPaintEvent>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 QRect Nes_Source_Rect(const Nes_Video_Options& options) {
     if (!options.Crop_Overscan) return {0, 0, Nes_Picture_Width, Nes_Picture_Height};
@@ -59,7 +61,30 @@ Nes_View::Nes_View(QWidget* parent)
 
 void Nes_View::Set_Options(const Nes_Video_Options& options) {
     Options_ = options;
+    Scaled_Stale = true;
     update();
+}
+
+void Nes_View::Rescale() {
+    const QRect target = Nes_Target_Rect(Options_, size());
+    const QRect source = Nes_Source_Rect(Options_) & Frame.rect();
+    if (Scaled.size() != target.size()) Scaled = QImage(target.size(), QImage::Format_RGB32);
+    std::vector<int> column(size_t(target.width()));
+    for (int x = 0; x < target.width(); ++x)
+        column[size_t(x)] = source.left() + int(int64_t(x) * source.width() / target.width());
+    int last_row = -1;
+    for (int y = 0; y < target.height(); ++y) {
+        const int row = source.top() + int(int64_t(y) * source.height() / target.height());
+        auto* out = reinterpret_cast<uint32_t*>(Scaled.scanLine(y));
+        if (row == last_row) {
+            std::memcpy(out, Scaled.constScanLine(y - 1), size_t(target.width()) * sizeof(uint32_t));
+            continue;
+        }
+        const auto* in = reinterpret_cast<const uint32_t*>(Frame.constScanLine(row));
+        for (int x = 0; x < target.width(); ++x) out[x] = in[column[size_t(x)]];
+        last_row = row;
+    }
+    Scaled_Stale = false;
 }
 
 void Nes_View::Show_Picture(const uint32_t* pixels, int width, int height, int stride) {
@@ -68,11 +93,13 @@ void Nes_View::Show_Picture(const uint32_t* pixels, int width, int height, int s
         Frame = QImage(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         std::memcpy(Frame.scanLine(y), pixels + qsizetype(y) * stride, size_t(width) * sizeof(uint32_t));
+    Scaled_Stale = true;
     update(Nes_Target_Rect(Options_, size()));
 }
 
 void Nes_View::Clear() {
     Frame.fill(Qt::black);
+    Scaled_Stale = true;
     update();
 }
 
@@ -81,7 +108,8 @@ QSize Nes_View::sizeHint() const { return Nes_Scaled_Size(Options_, Options_.Win
 void Nes_View::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect target = Nes_Target_Rect(Options_, size());
-    painter.drawImage(target, Frame, Nes_Source_Rect(Options_));
+    if (Scaled_Stale || Scaled.size() != target.size()) Rescale();
+    painter.drawImage(target.topLeft(), Scaled);
     QRegion border = QRegion(event->rect()) - target;
     for (const QRect& r : border) painter.fillRect(r, Qt::black);
 }

@@ -46,6 +46,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The frame at its shown size, nearest neighbour, made once per frame:
+    // painting is then a plain copy, which costs a fraction of a scaled draw.
+    void Rescale();
+
     Nes_Video_Options Options_;
     QImage Frame;
+    QImage Scaled;
+    bool Scaled_Stale = true;
 };

@@ -24,11 +24,12 @@ namespace {
 
 // A rise only counts after A12 has been low for more than this many dots
 // (a little over three CPU cycles). Rendering brings two lows that must not
-// count: the six dots between two tiles' or sprites' pattern fetches, and
+// count: the six dots between two tiles' or two sprites' pattern fetches, and
 // the nine dots from dot 337 to the next line's first pattern fetch when the
 // background is at $1000.
 constexpr uint64_t A12_Filter_Dots = 10;
-// A pattern access keeps A12 high for two dots from the one it is reported on.
+// A pattern access holds A12 high for its two dots, so the gap between two
+// reported high accesses is the low time plus these.
 constexpr uint64_t A12_Access_Dots = 2;
 
 class Mmc3 final : public Mapper {

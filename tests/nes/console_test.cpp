@@ -197,7 +197,7 @@ TEST(Console_Test, DmcFetchDuringOamDmaCostsLittleExtra) {
 // read on the dot before reads clear and keeps the flag from being set this
 // frame; reads on dot 1 and after see it set and clear it. The program is a
 // chain of LDA $2002; each read lands after the PPU has run dot
-// `position + 11` (three cycles of three dots, then two dots into the
+// `position + 10` (three cycles of three dots, then one dot into the
 // read cycle), so scanning a few frames finds every dot near the edge.
 TEST(Console_Test, VblankFlagRaceWithStatusReads) {
     std::vector<uint8_t> program;
@@ -213,7 +213,7 @@ TEST(Console_Test, VblankFlagRaceWithStatusReads) {
     while (console.Picture_Unit().Frame_Count() < 60) {
         const nes::Ppu& ppu = console.Picture_Unit();
         const bool lda = console.Peek(console.Registers().Pc) == 0xAD;
-        const int landing = ppu.Scanline() * 341 + ppu.Dot() + 11;
+        const int landing = ppu.Scanline() * 341 + ppu.Dot() + 10;
         console.Step_Instruction();
         if (lda) reads.push_back({landing - 241 * 341, (console.Registers().A & 0x80) != 0});
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 
 #include "nes/ppu.h"
 #include "ppu_rig.h"
@@ -324,31 +325,35 @@ TEST(Ppu_Bus, PatternFetchesReachTheBoardOnTheirDots) {
 
 namespace {
 
-// Visible lines run behind the clock, a tile at a time, unless the board
-// watches the bus; both ways must give the same picture and flags, also
-// with register writes in the middle of lines.
+// Visible lines run behind the clock, a tile at a time, catching up where
+// something could observe them; dot by dot must give the same picture,
+// flags and bus notifications (address and dot), with register writes in
+// the middle of lines and for each pattern-table arrangement.
 TEST(Ppu_Catch_Up, SameResultAsDotByDot) {
-    auto run = [](bool watched) {
+    auto run = [](bool dot_by_dot, bool watched, uint8_t ctrl) {
         Rig rig;
         Prepare_Sprites(rig);
+        rig.ppu.Dot_By_Dot = dot_by_dot;
         rig.board.Watches_Ppu_Bus = watched;
         for (int i = 0; i < 0x3C0; i += 3) rig.Poke(uint16_t(0x2000 + i), {uint8_t(1 + i % 2), 5});
         rig.Poke(0x23C0, {0x1B, 0xE4, 0x4E});
         for (int i = 0; i < 20; ++i) rig.Sprite(i, uint8_t(10 + i * 9), uint8_t(3 + i % 3), uint8_t(i * 0x41), uint8_t(i * 13));
-        Draw(rig, 0x1E, 0x00, 5, 3);
+        Draw(rig, 0x1E, ctrl, 5, 3);
         rig.Next_Frame_Start();
+        rig.board.Bus.clear();
         struct Poke { int line, dot, reg; uint8_t value; };
         const Poke pokes[] = {
             {30, 77, 1, 0x16},   // background off mid-line, left column masks
             {31, 100, 1, 0x1E},
             {60, 130, 5, 0x44},  // $2005 pair in the middle of a line
             {60, 133, 5, 0x10},
-            {90, 250, 0, 0x21},  // 8x16 sprites from the next line
+            {90, 250, 0, uint8_t(ctrl ^ 0x38)},  // other tables, 8x16 from the next line
             {120, 3, 1, 0x1F},   // greyscale
             {150, 200, 1, 0x00}, // rendering off, then the palette hack
             {150, 205, 6, 0x3F},
             {150, 206, 6, 0x07},
             {152, 10, 1, 0x1E},
+            {180, 263, 0, ctrl}, // back, in the middle of the sprite fetches
         };
         for (const auto& p : pokes) {
             rig.To(p.line, p.dot);
@@ -356,14 +361,20 @@ TEST(Ppu_Catch_Up, SameResultAsDotByDot) {
         }
         rig.To(241, 0);
         std::vector<uint16_t> picture(rig.ppu.Picture(), rig.ppu.Picture() + 256 * 240);
-        return std::make_pair(picture, rig.ppu.Status());
+        return std::make_tuple(picture, rig.ppu.Status(), rig.board.Bus);
     };
-    const auto lazy = run(false);
-    const auto eager = run(true);
-    EXPECT_EQ(lazy.second, eager.second);
-    int differing = 0;
-    for (size_t i = 0; i < lazy.first.size(); ++i) differing += lazy.first[i] != eager.first[i];
-    EXPECT_EQ(differing, 0);
+    for (const bool watched : {false, true}) {
+        for (const uint8_t ctrl : {uint8_t(0x00), uint8_t(0x08), uint8_t(0x10), uint8_t(0x20)}) {
+            const auto lazy = run(false, watched, ctrl);
+            const auto reference = run(true, watched, ctrl);
+            EXPECT_EQ(std::get<1>(lazy), std::get<1>(reference));
+            int differing = 0;
+            for (size_t i = 0; i < std::get<0>(lazy).size(); ++i) differing += std::get<0>(lazy)[i] != std::get<0>(reference)[i];
+            EXPECT_EQ(differing, 0) << watched << " " << int(ctrl);
+            EXPECT_TRUE(std::get<2>(lazy) == std::get<2>(reference)) << watched << " " << int(ctrl);
+            if (watched) EXPECT_GT(std::get<2>(reference).size(), 240u * 68);
+        }
+    }
 }
 
 }  // namespace

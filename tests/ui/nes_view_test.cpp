@@ -97,6 +97,21 @@ private slots:
         QCOMPARE(shot.pixel(2, 2) & 0xFFFFFF, 0x0000FFu);
         QCOMPARE(shot.pixel(3, 3) & 0xFFFFFF, 0x0000FFu);
         QCOMPARE(shot.pixel(511, 447) & 0xFFFFFF, 0x0000FFu);
+
+        // 8:7 at 2x: 585 columns from 256, each source column 2 or 3 wide, none skipped.
+        view.resize(585, 480);
+        view.Set_Options(Make_Options(true, true, false));
+        const QImage wide = view.grab().toImage();
+        int runs = 0, previous = -1;
+        for (int x = 0; x < 585; ++x) {
+            const uint32_t c = wide.pixel(x, 40) & 0xFFFFFF;
+            QVERIFY(c == 0xFF0000u || c == 0x0000FFu);
+            if (int(c) != previous) ++runs;
+            previous = int(c);
+        }
+        QCOMPARE(runs, 256);
+        QCOMPARE(wide.pixel(0, 16) & 0xFFFFFF, 0x00FF00u);  // uncropped: line 8 is rows 16-17
+        QCOMPARE(wide.pixel(0, 18) & 0xFFFFFF, 0xFF0000u);
     }
 
     void Video_Options_Round_Trip_Through_Their_Section() {
