@@ -94,14 +94,31 @@ void BM_Frame_With_Rewind(benchmark::State& state) {
         const uint8_t pads = uint8_t(++f * 37);
         console.Set_Buttons(0, pads);
         console.Run_Frame();
-        rewinder.Record(console, pads, 0);
+        rewinder.Record(console);
     }
     state.counters["history_MB"] = double(rewinder.History().Bytes()) / 1048576.0;
     state.counters["bytes_per_frame"] = double(rewinder.History().Bytes()) / double(rewinder.Frames() + 1);
 }
 BENCHMARK(BM_Frame_With_Rewind)->Unit(benchmark::kMicrosecond);
 
-// The record alone, on states that change as a running game's do.
+// The record alone, after each frame of the running demo (the frame itself untimed).
+void BM_Rewind_Record_Live(benchmark::State& state) {
+    nes::Console console;
+    Start_Demo(console, state);
+    nes::Rewinder rewinder;
+    int f = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const uint8_t pads = uint8_t(++f * 37);
+        console.Set_Buttons(0, pads);
+        console.Run_Frame();
+        state.ResumeTiming();
+        rewinder.Record(console);
+    }
+}
+BENCHMARK(BM_Rewind_Record_Live)->Unit(benchmark::kMicrosecond);
+
+// The record alone, cycling through 64 consecutive states (bigger deltas than one frame apart).
 void BM_Rewind_Record(benchmark::State& state) {
     nes::Console console;
     Start_Demo(console, state);
@@ -127,7 +144,7 @@ void BM_Rewind_Step_Back(benchmark::State& state) {
     auto fill = [&] {
         for (int f = 0; f < 600; ++f) {
             console.Run_Frame();
-            rewinder.Record(console, 0, 0);
+            rewinder.Record(console);
         }
     };
     fill();

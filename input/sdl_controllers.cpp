@@ -13,6 +13,8 @@ static_assert(SDL_CONTROLLER_AXIS_MAX == Controller_Axes, "controller axis table
 
 Sdl_Controllers::Sdl_Controllers() {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Ctrl+C and SIGTERM belong to the window, not to SDL's event queue.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         error_ = std::string("Game controllers are not available: ") + SDL_GetError();
         return;
@@ -60,7 +62,9 @@ void Sdl_Controllers::Poll() {
             }
         }
     }
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // Joystick and controller readings are taken when asked for; their events
+    // are dropped so the queue never fills. Other events are left to others.
+    SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1);
 }
 
 const Sdl_Controllers::Pad* Sdl_Controllers::Find(int id) const {

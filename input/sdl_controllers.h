@@ -2,8 +2,8 @@
 // Poll() takes SDL's device-added and device-removed events and opens or
 // closes the controllers. Only the game-controller and joystick subsystems
 // are started (no SDL window: the window is Qt's), with background events
-// allowed so the pads work while SDL has no focus of its own.
-// The one place of the program that includes SDL.
+// allowed so the pads work while SDL has no focus of its own, and no signal
+// handlers. Only the device events are taken from SDL's queue; the rest is dropped.
 #pragma once
 
 #include <string>

@@ -115,12 +115,17 @@ void Rewind_History::Clear() {
 }
 
 void Rewind_History::Push(const std::vector<uint8_t>& state) {
+    std::vector<uint8_t> copy = state;
+    Push_Swap(copy);
+}
+
+void Rewind_History::Push_Swap(std::vector<uint8_t>& state) {
     if (count_ > 0) {
         Encode_Delta(state, newest_, scratch_);
         deltas_.emplace_back(scratch_.begin(), scratch_.end());  // sized to fit, unlike scratch_
         delta_bytes_ += deltas_.back().capacity();
     }
-    newest_ = state;
+    newest_.swap(state);
     ++count_;
     while (!deltas_.empty() && Bytes() > budget_) {
         delta_bytes_ -= deltas_.front().capacity();
@@ -148,37 +153,16 @@ bool Rewind_History::Pop(std::vector<uint8_t>& state) {
     return true;
 }
 
-void Rewinder::Record(Console& console, uint8_t pad1, uint8_t pad2) {
+void Rewinder::Record(Console& console) {
     state_.clear();
     console.Save_State(state_);
-    history_.Push(state_);
-    pads_.push_back(uint16_t(pad1 | pad2 << 8));
-    while (pads_.size() > history_.Count()) pads_.pop_front();  // the history dropped its oldest
+    history_.Push_Swap(state_);
 }
 
 bool Rewinder::Step_Back(Console& console, std::string& error) {
     if (history_.Count() < 2) return false;
     // The newest state is the frame on screen; the one before it is where we go.
     history_.Pop(state_);
-    pads_.pop_back();
-    if (history_.Count() >= 2) {
-        // Two back, then that frame again: its picture gets drawn.
-        const uint16_t pads = pads_.back();
-        std::vector<uint8_t> target;
-        history_.Pop(target);
-        pads_.pop_back();
-        const bool ok = console.Load_State(*history_.Newest(), error);
-        history_.Push(target);
-        pads_.push_back(pads);
-        if (!ok) {
-            Clear();
-            return false;
-        }
-        console.Set_Buttons(0, uint8_t(pads));
-        console.Set_Buttons(1, uint8_t(pads >> 8));
-        console.Run_Frame();
-        return true;
-    }
     if (!console.Load_State(*history_.Newest(), error)) {
         Clear();
         return false;

@@ -7,9 +7,8 @@
 //
 // Rewind_History works on bytes alone (tests and benchmarks use it as is);
 // Rewinder ties it to a console: Record after each frame, Step_Back while the
-// rewind key is held. A state holds no picture, so Step_Back goes two frames
-// back and runs one again with the pads it had: the console lands on the
-// earlier frame's state exactly, with that frame's picture drawn.
+// rewind key is held. The PPU's state holds its picture, so the frame
+// stepped back to shows at once.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +34,9 @@ public:
 
     void Clear();
     void Push(const std::vector<uint8_t>& state);
+    // The same, taking the bytes by swapping: `state` comes back holding
+    // spare memory, so a caller that refills it every frame allocates nothing.
+    void Push_Swap(std::vector<uint8_t>& state);
     // The newest state is taken out into `state`; false when the history is empty.
     bool Pop(std::vector<uint8_t>& state);
     // The newest state, left in place; nullptr when empty.
@@ -58,15 +60,12 @@ class Rewinder {
 public:
     explicit Rewinder(size_t budget_bytes = Rewind_History::Default_Budget) : history_(budget_bytes) {}
 
-    // After each frame that ran forwards, with the pads it ran with.
-    void Record(Console& console, uint8_t pad1 = 0, uint8_t pad2 = 0);
+    // After each frame that ran forwards.
+    void Record(Console& console);
     // Puts the console back one recorded frame. False when there is nothing
     // older to go back to (the console stays where it is).
     bool Step_Back(Console& console, std::string& error);
-    void Clear() {
-        history_.Clear();
-        pads_.clear();
-    }
+    void Clear() { history_.Clear(); }
 
     // Frames that can be undone, and how many seconds that is at 60 frames a second.
     size_t Frames() const { return history_.Count() ? history_.Count() - 1 : 0; }
@@ -75,7 +74,6 @@ public:
 
 private:
     Rewind_History history_;
-    std::deque<uint16_t> pads_;  // per recorded frame: port 1 in the low byte
     std::vector<uint8_t> state_;
 };
 

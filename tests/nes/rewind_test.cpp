@@ -116,7 +116,7 @@ TEST(Rewinder, SteppingBackLandsOnEachEarlierFrameExactly) {
     constexpr int Frames = 40;
     for (int f = 0; f < Frames; ++f) {
         Run_Frames(console, f, 1);
-        rewinder.Record(console, Pattern(0, f), Pattern(1, f));
+        rewinder.Record(console);
         states.push_back(State(console));
         pictures.push_back(Picture(console));
     }
@@ -146,7 +146,7 @@ TEST(Rewinder, AMinuteOfHistoryFitsIn150MB) {
     constexpr int Frames = 120;
     for (int f = 0; f <= Frames; ++f) {
         Run_Frames(console, f, 1);
-        rewinder.Record(console, Pattern(0, f), Pattern(1, f));
+        rewinder.Record(console);
     }
     ASSERT_EQ(rewinder.Frames(), size_t(Frames));
     const auto& history = rewinder.History();
