@@ -326,7 +326,7 @@ void Comforts::Drive_Frame() {
             console.Set_Buttons(1, pad2);
             console.Run_Frame();
         }
-        History.Record(console, pad1, pad2);
+        History.Record(console);
     };
     if (Fast_Forward_Held) {
         // The frames in between are not shown and not heard.
