@@ -77,8 +77,9 @@ Comforts::Comforts(Emu* window, input::Controller_Backend* controllers) : QObjec
 
     Window->Nes->Frame_Driver = [this] { Drive_Frame(); };
     // Fast-forward skips the frame timer; the sound of the shown frames still plays.
-    Window->Nes->Pace_Frame = [this, pace = Window->Nes->Pace_Frame] {
-        if (!Fast_Forward_Held && pace) pace();
+    Pace = Window->Nes->Pace_Frame;
+    Window->Nes->Pace_Frame = [this] {
+        if (!Fast_Forward_Held && !Paced_Already && Pace) Pace();
     };
 
     Window->setAcceptDrops(true);
@@ -290,12 +291,16 @@ bool Comforts::Open_Path(const QString& given) {
 
 void Comforts::Drive_Frame() {
     nes::Console& console = Window->Nes->Model().Console();
+    Paced_Already = false;
     Pad->Update();
     for (const std::string& message : Pad->Take_Messages()) Note(QString::fromStdString(message));
     const uint8_t pad1 = Pad->Buttons(0), pad2 = Pad->Buttons(1);
 
     // Rewind stands still at the oldest frame kept; movies never rewind.
     if (Rewind_Held && !Recorder.Recording() && !Player) {
+        // Backwards there is no sound to set the pace: the frame timer does.
+        if (Pace) Pace();
+        Paced_Already = true;
         std::string error;
         if (History.Step_Back(console, error)) {
             Rewind_Empty_Said = false;

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,8 @@ private:
     nes::Rewinder History;
     nes::Movie_Recorder Recorder;
     std::unique_ptr<nes::Movie_Player> Player;
+    std::function<void()> Pace;  // the window's frame timer
+    bool Paced_Already = false;  // this pass waited already (rewind)
     bool Rewind_Held = false;
     bool Fast_Forward_Held = false;
     bool Paused_By_Focus = false;
