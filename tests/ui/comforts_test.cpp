@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QtTest>
+#include <SDL.h>
 #include <array>
 #include <memory>
 
@@ -95,6 +96,41 @@ bool Drop_File(Emu* window, const QString& path) {
     return drop.isAccepted();
 }
 
+// An SDL virtual joystick with the standard controller layout, plugged in
+// for its lifetime (SDL maps it as a game controller).
+class Virtual_Pad {
+public:
+    Virtual_Pad() {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Test Pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index >= 0) joystick_ = SDL_JoystickOpen(index);
+        if (joystick_) {
+            SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+            SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+        }
+    }
+    ~Virtual_Pad() { Unplug(); }
+    bool Plugged() const { return joystick_ != nullptr; }
+    void Press(int button, bool down = true) { SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0); }
+    void Unplug() {
+        if (!joystick_) return;
+        const int instance = SDL_JoystickInstanceID(joystick_);
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
+    }
+
+private:
+    SDL_Joystick* joystick_ = nullptr;
+};
+
 }  // namespace
 
 class Comforts_Test : public QObject {
@@ -118,6 +154,7 @@ class Comforts_Test : public QObject {
     }
 
 private slots:
+    void initTestCase() { qputenv("SDL_VIDEODRIVER", "dummy"); }
     void cleanup() {
         Window.reset();
         Clear_Recent_Files();
@@ -255,6 +292,56 @@ private slots:
         }
         QCOMPARE(seen, uint8_t(1 << input::Pad_B));
         QVERIFY(released > 0);
+    }
+
+    void Controller_Plugged_In_While_Running_Works_And_Unplugging_Stops_Nothing() {
+        Nes_With_Demo();
+        std::unique_ptr<Virtual_Pad> pad;
+        int64_t frames_at_unplug = 0;
+        QString plugged_note;
+        Script script;
+        script.Then([&] { return Emu_Flags.Loop_Running && Window->Nes->Frames_Run >= 3; }, [&] {
+            pad = std::make_unique<Virtual_Pad>();
+            pad->Press(SDL_CONTROLLER_BUTTON_B);  // NES A by default: the right face button
+        });
+        script.Then([&] { return Comfort().Pads().Buttons(0) == (1 << input::Pad_A); }, [&] {
+            plugged_note = Window->statusBar()->currentMessage();
+            pad->Unplug();
+            frames_at_unplug = Window->Nes->Frames_Run;
+        });
+        script.Then([&] { return Window->Nes->Frames_Run >= frames_at_unplug + 5; },
+                    [&] { Window->Menu_Emu_Pause->trigger(); });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && !Emu_Flags.Loop_Running; }));
+        QVERIFY(pad && !pad->Plugged());
+        QVERIFY2(plugged_note.contains(QStringLiteral("Test Pad")), qPrintable(plugged_note));
+        QCOMPARE(Comfort().Pads().Buttons(0), uint8_t(0));
+        QCOMPARE(Comfort().Pads().Controller_Of(0), -1);
+    }
+
+    void Remap_Dialog_Takes_A_Controller_Button() {
+        Nes_With_Demo();
+        Virtual_Pad pad;
+        QVERIFY(pad.Plugged());
+        Input_Dialog* dialog = nullptr;
+        Script script;
+        script.Then([&] { return (dialog = Active_Modal<Input_Dialog>()) != nullptr; }, [&] {
+            dialog->Pad_Button[0][input::Pad_Select]->click();
+            pad.Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        });
+        script.Then([&] { return !dialog->Capturing(); }, [&] {
+            pad.Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+            dialog->accept();
+        });
+        script.Start();
+        Comfort().Open_Input_Dialog();
+        QVERIFY(script.Done());
+        QCOMPARE(Comfort().Pads().Mapping().Ports[0].Controller[input::Pad_Select],
+                 input::Binding::Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+        pad.Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        Comfort().Frame_Advance();
+        QCOMPARE(Comfort().Pads().Buttons(0), uint8_t(1 << input::Pad_Select));
     }
 
     void State_Keys_Round_Trip() {
