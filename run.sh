@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Velnor 32 from the build folder.
 set -euo pipefail
+# File arguments are taken from where run.sh was started; with none, the
+# bundled demo cartridge starts at once.
+args=()
+for arg in "$@"; do
+    if [ -e "$arg" ]; then args+=("$(realpath "$arg")"); else args+=("$arg"); fi
+done
 cd "$(dirname "$0")"
 source tools/setup.sh
 velnor_install_missing
 velnor_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd build
 if [ -x ./velnor32 ]; then
-    exec ./velnor32 "$@"
+    if [ ${#args[@]} -eq 0 ] && [ -f ./velnor-demo.nes ]; then args=("$PWD/velnor-demo.nes"); fi
+    exec ./velnor32 "${args[@]}"
 fi
 echo "The velnor32 window is not built yet."

@@ -3,6 +3,8 @@
 
 #include "ui/form_units.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Label_Place {
@@ -37,4 +39,18 @@ Keys::Keys(QWidget* parent) : QDialog(parent) {
     Boton_Aceptar->setGeometry(Twips_Rect(1500, 1200, 1395, 375));
     Boton_Aceptar->setDefault(true);
     connect(Boton_Aceptar, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+void Keys::Add_Key_Table(const QString& title, const std::vector<std::pair<QString, QString>>& rows) {
+    QString html = QStringLiteral("<b>%1</b><table cellspacing=\"0\" cellpadding=\"1\">").arg(title.toHtmlEscaped());
+    for (const auto& [key, action] : rows)
+        html += QStringLiteral("<tr><td>%1&nbsp;&nbsp;</td><td>%2</td></tr>").arg(key.toHtmlEscaped(), action.toHtmlEscaped());
+    html += QStringLiteral("</table>");
+    if (!Key_Table) Key_Table = new QLabel(this);
+    Key_Table->setTextFormat(Qt::RichText);
+    Key_Table->setText(html);
+    Key_Table->move(Twips(360), Boton_Aceptar->geometry().bottom() + Twips(180));
+    Key_Table->adjustSize();
+    const int width = std::max(Twips(4350), Key_Table->geometry().right() + Twips(360));
+    setFixedSize(width, Key_Table->geometry().bottom() + Twips(240));
 }

@@ -1,9 +1,13 @@
 // Velnor 32: start-up. The settings file lives beside the program; the main
 // window is created and loaded, then shown, and window events drive the rest.
+// `velnor32 game.nes` (or a .zip) opens that cartridge once the window is up
+// and starts it on the machine chosen in velnor32.ini.
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include "settings/ini_file.h"
+#include "ui/comforts.h"
 #include "ui/main_window.h"
 #include "ui/splash_window.h"
 
@@ -19,5 +23,11 @@ int main(int argc, char** argv) {
     Emu* window = new Emu;
     delete splash;
     window->show();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        // From the event loop: the run it starts returns only when paused.
+        const QString path = arguments.at(1);
+        QTimer::singleShot(0, window, [window, path] { window->Comfort->Open_Path(path); });
+    }
     return app.exec();
 }

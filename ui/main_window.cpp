@@ -23,6 +23,8 @@
 #include "settings/ini_file.h"
 #include "ui/options_dialog.h"
 #include "ui/about_box.h"
+#include "ui/comforts.h"
+#include "files/recent_files.h"
 #include "ui/debugger_window.h"
 #include "ui/form_units.h"
 #include "ui/keyboard.h"
@@ -83,6 +85,7 @@ Emu::Emu(QWidget* parent) : QMainWindow(parent), Services_Qt(this) {
 
     Form_Load();
     Load_Machine_Choice();
+    Comfort = std::make_unique<Comforts>(this);
 }
 
 Emu::~Emu() {
@@ -237,7 +240,7 @@ void Emu::Menu_File_Open_Click() {
     }
     if (tag != QLatin1String("SI")) return;
     if (Current_Machine == Machine_Kind::Nes) {
-        Nes_Open_Chosen(Rom_Info.Directory + Rom_Info.File_Name);
+        Comfort->Open_Path(QString::fromStdString(Rom_Info.Directory + Rom_Info.File_Name));  // notes it in Recent
         return;
     }
 
@@ -246,6 +249,7 @@ void Emu::Menu_File_Open_Click() {
     Open_Rom();
     Sprites_Drawn = 0;
     Force_Redraw = -1;
+    if (Rom_Info.Valid) Add_Recent_File(Rom_Info.Directory + Rom_Info.File_Name);
     Menu_Emu_Start_Click();
 }
 
@@ -333,7 +337,10 @@ void Emu::menu_Visualizar_Options_Click() {
 }
 
 void Emu::Menu_Help_Keys_Click() {
-    if (!Keys_Form) Keys_Form = new Keys(this);
+    if (!Keys_Form) {
+        Keys_Form = new Keys(this);
+        Keys_Form->Add_Key_Table(QStringLiteral("More keys"), Comforts::Key_Help());
+    }
     Keys_Form->exec();
 }
 

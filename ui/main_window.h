@@ -20,6 +20,7 @@ class OpenROM;
 class Keys;
 class Nes_Session;
 class Nes_View;
+class Comforts;
 class QStackedWidget;
 
 class Emu : public QMainWindow {
@@ -102,6 +103,10 @@ public:
     OpenROM* OpenROM_Form = nullptr;
     Keys* Keys_Form = nullptr;
 
+    // Opening by name, drops, File > Recent, pads, states, rewind, movies,
+    // full screen and screenshots (ui/comforts.h). Declared after Nes: it goes first.
+    std::unique_ptr<Comforts> Comfort;
+
 public slots:
     void Menu_File_Open_Click();
     void mnu_rom_info_Click();
@@ -119,6 +124,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class Comforts;
     void Build_Menus();
     void Build_Status_Bar();
     void Form_Load();

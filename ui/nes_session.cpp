@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "files/rom_file.h"
 #include "machine/machine_state.h"
 #include "machine/services.h"
 #include "ui/nes_view.h"
@@ -31,7 +32,10 @@ Nes_Session::Nes_Session(Nes_View* view)
 Nes_Session::~Nes_Session() = default;
 
 bool Nes_Session::Open(const std::string& path, std::string& error) {
-    if (!Machine->Load(path, error)) return false;
+    // A .zip gives the first .nes inside it; a plain file its own bytes.
+    std::vector<uint8_t> bytes;
+    if (!Read_Rom_File(path, bytes, error)) return false;
+    if (!Machine->Console().Load(bytes, path, error)) return false;
     Services->Set_Menu_Enabled(Menu_Emu_Start, true);
     for (std::string& line : History) line.clear();
     Audio->Clear();
@@ -122,8 +126,12 @@ bool Nes_Session::Debugger_Step() {
 }
 
 void Nes_Session::Run_One_Frame() {
-    Machine->Set_Buttons(0, Joypad_State);
-    Machine->Run_Frame();
+    if (Frame_Driver) {
+        Frame_Driver();
+    } else {
+        Machine->Set_Buttons(0, Joypad_State);
+        Machine->Run_Frame();
+    }
     ++Frames_Run;
     Show_Frame();
 }

@@ -43,6 +43,12 @@ public:
     // Frames run since the session began, over every run.
     int64_t Frames_Run = 0;
 
+    // One frame and its picture now, outside a run (frame advance while paused).
+    void Advance_Frame() { Run_One_Frame(); }
+    // Runs the frame in place of the plain one when set: the window's pads,
+    // rewind, movies and fast-forward (ui/comforts.h).
+    std::function<void()> Frame_Driver;
+
     // Called after each frame shown (the PPU viewer refreshes from it).
     std::function<void()> On_Frame;
     // Waits for the next frame's time when the sound does not set the pace.

@@ -78,6 +78,11 @@ private slots:
 
     void File_Menu() {
         Compare_Menu(Window->Menu_File, {{"&Open", true, false, false},
+                                         {"&Recent", true, false, false},
+                                         {nullptr, true, false, false},
+                                         {"Sa&ve State", true, false, false},
+                                         {"&Load State", true, false, false},
+                                         {"&Movie", true, false, false},
                                          {nullptr, true, false, false},
                                          {"ROM Info...", true, false, false},
                                          {nullptr, true, false, false},
@@ -100,7 +105,17 @@ private slots:
                                         {"&Video", true, false, false},
                                         {"Limit Speed (60 fps)", true, true, true},
                                         {nullptr, true, false, false},
-                                        {"&Machine", true, false, false}});
+                                        {"&Machine", true, false, false},
+                                        // The players' comforts; they name what they need when it is missing.
+                                        {nullptr, true, false, false},
+                                        {"&Hard Reset", true, false, false},
+                                        {"&Frame Advance", true, false, false},
+                                        {"Rewind\tBackspace (hold)", false, false, false},
+                                        {"Fast-Forward\tTab (hold)", false, false, false},
+                                        {"Pause When &Inactive", true, true, false}});
+        // Pause and Reset got keys; the new commands take keys nothing else uses.
+        QCOMPARE(Window->Menu_Emu_Pause->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        QCOMPARE(Window->Menu_Emu_Reset->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
         QCOMPARE(Window->Menu_Emu->actions()[4]->menu(), Window->Menu_Video);
         QCOMPARE(Window->Menu_Emu->actions()[7]->menu(), Window->Menu_Machine);
         // Classic unless velnor32.ini says otherwise.
@@ -126,7 +141,11 @@ private slots:
                                                {"&Palette File...", false, false, false},
                                                {"&Built-in Palette", false, false, false},
                                                {"P&PU Viewer", false, false, false},
-                                               {"&Sound...", true, false, false}});
+                                               {"&Sound...", true, false, false},
+                                               {nullptr, true, false, false},
+                                               {"&Full Screen", true, true, false},
+                                               {"Scree&nshot", true, false, false},
+                                               {"C&ontrols...", true, false, false}});
         Compare_Menu(Window->Menu_Help, {{"&Keys", true, false, false}, {"&About Velnor 32", true, false, false}});
     }
 

@@ -1,0 +1,479 @@
+// The players' comforts in the real window: a dropped .nes or .zip opens and
+// runs on either machine, File > Recent notes and prunes, Options > Controls
+// changes a binding that the pad then follows, the state keys save and load
+// exactly, rewind and fast-forward move the console as they promise, F12
+// writes the picture, F11 goes full screen with integer scaling, and
+// Help > Keys lists the new keys.
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QtTest>
+#include <SDL.h>
+#include <array>
+#include <memory>
+
+#include "files/recent_files.h"
+#include "input/pad_mapping.h"
+#include "nes/cartridge.h"
+#include "nes/console.h"
+#include "nes/palette.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/comforts.h"
+#include "ui/input_dialog.h"
+#include "ui/keys_dialog.h"
+#include "ui/main_window.h"
+#include "ui/nes_session.h"
+#include "ui/nes_settings.h"
+#include "ui/nes_view.h"
+
+namespace {
+
+const QString Demo_Path = QStringLiteral(VELNOR_DEMO_ROM);
+const QByteArray Nes_Machine = "[Machine]\r\nModel=nes\r\n";
+
+void Put16(QByteArray& out, uint16_t v) { out.append(char(v & 0xFF)).append(char(v >> 8)); }
+void Put32(QByteArray& out, uint32_t v) { Put16(out, uint16_t(v)), Put16(out, uint16_t(v >> 16)); }
+
+// A zip archive holding `files` stored uncompressed, in that order.
+QByteArray Stored_Zip(const std::vector<std::pair<QByteArray, QByteArray>>& files) {
+    QByteArray out, central;
+    for (const auto& [name, data] : files) {
+        const uint32_t crc = nes::Crc32(reinterpret_cast<const uint8_t*>(data.data()), size_t(data.size()));
+        const uint32_t offset = uint32_t(out.size());
+        Put32(out, 0x04034b50);
+        Put16(out, 20), Put16(out, 0), Put16(out, 0), Put16(out, 0), Put16(out, 0);
+        Put32(out, crc), Put32(out, uint32_t(data.size())), Put32(out, uint32_t(data.size()));
+        Put16(out, uint16_t(name.size())), Put16(out, 0);
+        out.append(name).append(data);
+        Put32(central, 0x02014b50);
+        Put16(central, 20), Put16(central, 20), Put16(central, 0), Put16(central, 0), Put16(central, 0),
+            Put16(central, 0);
+        Put32(central, crc), Put32(central, uint32_t(data.size())), Put32(central, uint32_t(data.size()));
+        Put16(central, uint16_t(name.size())), Put16(central, 0), Put16(central, 0), Put16(central, 0),
+            Put16(central, 0);
+        Put32(central, 0), Put32(central, offset);
+        central.append(name);
+    }
+    const uint32_t central_at = uint32_t(out.size());
+    out.append(central);
+    Put32(out, 0x06054b50);
+    Put16(out, 0), Put16(out, 0), Put16(out, uint16_t(files.size())), Put16(out, uint16_t(files.size()));
+    Put32(out, uint32_t(central.size())), Put32(out, central_at), Put16(out, 0);
+    return out;
+}
+
+QByteArray Read_All(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Write_All(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+std::array<uint8_t, 0x800> Ram_Of(const nes::Console& console) {
+    std::array<uint8_t, 0x800> ram{};
+    for (int i = 0; i < 0x800; ++i) ram[size_t(i)] = console.Ram(uint16_t(i));
+    return ram;
+}
+
+// Drag enter then drop of `path` on the window, as a file manager sends them.
+bool Drop_File(Emu* window, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+// An SDL virtual joystick with the standard controller layout, plugged in
+// for its lifetime (SDL maps it as a game controller).
+class Virtual_Pad {
+public:
+    Virtual_Pad() {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Test Pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index >= 0) joystick_ = SDL_JoystickOpen(index);
+        if (joystick_) {
+            SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+            SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+        }
+    }
+    ~Virtual_Pad() { Unplug(); }
+    bool Plugged() const { return joystick_ != nullptr; }
+    void Press(int button, bool down = true) { SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0); }
+    void Unplug() {
+        if (!joystick_) return;
+        const int instance = SDL_JoystickInstanceID(joystick_);
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
+    }
+
+private:
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+}  // namespace
+
+class Comforts_Test : public QObject {
+    Q_OBJECT
+    QTemporaryDir Settings;
+    std::unique_ptr<Emu> Window;
+
+    nes::Console& Console() { return Window->Nes->Model().Console(); }
+    Comforts& Comfort() { return *Window->Comfort; }
+
+    // The hardware model with the demo mounted and paused at power-up.
+    void Nes_With_Demo() {
+        QVERIFY(Open_Main_Window(Window, Settings, Nes_Machine));
+        std::string error;
+        QVERIFY2(Window->Nes->Open(Demo_Path.toStdString(), error), error.c_str());
+    }
+    // A key pressed on the window (where the window's own keys are read) and let go.
+    void Key(int key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(Window->windowHandle(), Qt::Key(key), mods);
+        QCoreApplication::processEvents();  // the menu commands are queued
+    }
+
+private slots:
+    void initTestCase() { qputenv("SDL_VIDEODRIVER", "dummy"); }
+    void cleanup() {
+        Window.reset();
+        Clear_Recent_Files();
+    }
+
+    void Dropped_Cartridge_Opens_And_Runs_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("zipped");
+        QTest::newRow("nes hardware, .nes") << Nes_Machine << false;
+        QTest::newRow("nes hardware, .zip") << Nes_Machine << true;
+        QTest::newRow("classic, .nes") << QByteArray() << false;
+        QTest::newRow("classic, .zip") << QByteArray() << true;
+    }
+    void Dropped_Cartridge_Opens_And_Runs() {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, zipped);
+        QVERIFY(Open_Main_Window(Window, Settings, ini));
+        QString path = Demo_Path;
+        if (zipped) {
+            // A text file first: the archive's first .nes is the one taken.
+            path = Settings.filePath(QStringLiteral("demo.zip"));
+            QVERIFY(Write_All(path, Stored_Zip({{"readme.txt", "hello"}, {"games/Demo.NES", Read_All(Demo_Path)}})));
+        }
+        const bool nes = Window->Machine() == Machine_Kind::Nes;
+        Script script;
+        script.Then([&] { return Emu_Flags.Loop_Running && (nes ? Window->Nes->Frames_Run >= 3 : true); },
+                    [&] { Window->Menu_Emu_Pause->trigger(); });
+        script.Start();
+        QVERIFY(Drop_File(Window.get(), path));
+        QVERIFY(Wait_Until([&] { return script.Done() && !Emu_Flags.Loop_Running; }));
+        if (nes) {
+            QCOMPARE(QString::fromStdString(Window->Nes->Model().Rom_Path()), path);
+            QCOMPARE(Console().Cartridge().Crc32, [] {
+                nes::Console demo;
+                std::string error;
+                const QByteArray bytes = Read_All(Demo_Path);
+                demo.Load(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+                return demo.Cartridge().Crc32;
+            }());
+        } else {
+            QVERIFY(Emu_Flags.Rom_Loaded);
+            QVERIFY(Rom_Info.Valid);
+        }
+        QCOMPARE(Recent_Files(), std::vector<std::string>{path.toStdString()});
+    }
+
+    void Drop_Of_Other_Files_Is_Refused_And_A_Bad_Archive_Says_Why() {
+        QVERIFY(Open_Main_Window(Window, Settings, Nes_Machine));
+        const QString text = Settings.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(Write_All(text, "not a cartridge"));
+        QVERIFY(!Drop_File(Window.get(), text));
+        const QString bad = Settings.filePath(QStringLiteral("broken.zip"));
+        QVERIFY(Write_All(bad, "PK\x03\x04 this is no archive"));
+        Message_Recorder messages;
+        QVERIFY(!Comfort().Open_Path(bad));
+        QCOMPARE(messages.Seen.size(), size_t(1));
+        QVERIFY2(messages.Seen[0].Text.contains(QStringLiteral("broken.zip")), qPrintable(messages.Seen[0].Text));
+        QVERIFY(!Window->Nes->Loaded());
+        QVERIFY(Recent_Files().empty());  // only what opened is remembered
+    }
+
+    void Recent_Lists_Newest_First_And_Prunes_With_A_Message() {
+        QVERIFY(Open_Main_Window(Window, Settings, Nes_Machine));
+        const QString first = Settings.filePath(QStringLiteral("first.nes"));
+        const QString second = Settings.filePath(QStringLiteral("second.nes"));
+        QVERIFY(QFile::copy(Demo_Path, first));
+        QVERIFY(QFile::copy(Demo_Path, second));
+        for (const QString& path : {first, second}) {
+            Script script;
+            script.Then([&] { return Emu_Flags.Loop_Running != 0; }, [&] { Window->Menu_Emu_Pause->trigger(); });
+            script.Start();
+            QVERIFY(Comfort().Open_Path(path));
+            QVERIFY(Wait_Until([&] { return script.Done() && !Emu_Flags.Loop_Running; }));
+        }
+        Comfort().Refresh_Recent_Menu();
+        QList<QAction*> items = Comfort().Menu_Recent->actions();
+        QCOMPARE(items[0]->text(), QStringLiteral("&1 second.nes"));
+        QCOMPARE(items[0]->data().toString(), second);
+        QCOMPARE(items[1]->text(), QStringLiteral("&2 first.nes"));
+
+        // Gone since: taken off the list, and the status bar names it.
+        QVERIFY(QFile::remove(first));
+        Comfort().Refresh_Recent_Menu();
+        items = Comfort().Menu_Recent->actions();
+        QCOMPARE(items[0]->data().toString(), second);
+        QVERIFY(items[1]->isSeparator());
+        QVERIFY2(Window->statusBar()->currentMessage().contains(first), qPrintable(Window->statusBar()->currentMessage()));
+        QCOMPARE(Recent_Files(), std::vector<std::string>{second.toStdString()});
+
+        // Chosen from the menu after it went: a message, and the list drops it.
+        QVERIFY(QFile::remove(second));
+        Message_Recorder messages;
+        items[0]->trigger();
+        QVERIFY(Wait_Until([&] { return !messages.Seen.empty(); }));
+        QVERIFY(messages.Seen[0].Text.contains(second));
+        QVERIFY(Recent_Files().empty());
+    }
+
+    void Remapped_Button_Is_What_The_Pad_Follows() {
+        Nes_With_Demo();
+        Script script;
+        Input_Dialog* dialog = nullptr;
+        script.Then([&] { return (dialog = Active_Modal<Input_Dialog>()) != nullptr; },
+                    [&] { dialog->Key_Button[0][input::Pad_A]->click(); });
+        script.Then([&] { return dialog->Capturing(); }, [&] { QTest::keyClick(dialog, Qt::Key_Q); });
+        // Port 2 gets the keyboard and Turbo B on K.
+        script.Then([&] { return !dialog->Capturing(); }, [&] {
+            dialog->Device[1]->setCurrentIndex(0);
+            dialog->Device[1]->activated(0);
+            dialog->Key_Button[1][input::Pad_Turbo_B]->click();
+            QTest::keyClick(dialog, Qt::Key_K);
+            dialog->accept();
+        });
+        script.Start();
+        Comfort().Open_Input_Dialog();
+        QVERIFY(script.Done());
+
+        // Kept in velnor32.ini, and used: Q presses A, Z no longer does.
+        QCOMPARE(Read_Setting("Input", "Port1.A.Key"), std::string("key:51"));
+        QCOMPARE(input::Load_Mapping().Ports[1].Keys[input::Pad_Turbo_B], input::Binding::Key('K'));
+        QTest::keyPress(Window->windowHandle(), Qt::Key_Q);
+        Comfort().Frame_Advance();
+        QCOMPARE(Comfort().Pads().Buttons(0), uint8_t(1 << input::Pad_A));
+        QTest::keyRelease(Window->windowHandle(), Qt::Key_Q);
+        QTest::keyPress(Window->windowHandle(), Qt::Key_Z);
+        QTest::keyPress(Window->windowHandle(), Qt::Key_K);
+        Comfort().Frame_Advance();
+        QCOMPARE(Comfort().Pads().Buttons(0), uint8_t(0));
+        // Turbo alternates while held.
+        uint8_t seen = 0, released = 0;
+        for (int i = 0; i < 8; ++i) {
+            Comfort().Frame_Advance();
+            seen |= Comfort().Pads().Buttons(1);
+            if (!(Comfort().Pads().Buttons(1) & (1 << input::Pad_B))) ++released;
+        }
+        QCOMPARE(seen, uint8_t(1 << input::Pad_B));
+        QVERIFY(released > 0);
+    }
+
+    void Controller_Plugged_In_While_Running_Works_And_Unplugging_Stops_Nothing() {
+        Nes_With_Demo();
+        std::unique_ptr<Virtual_Pad> pad;
+        int64_t frames_at_unplug = 0;
+        QString plugged_note;
+        Script script;
+        script.Then([&] { return Emu_Flags.Loop_Running && Window->Nes->Frames_Run >= 3; }, [&] {
+            pad = std::make_unique<Virtual_Pad>();
+            pad->Press(SDL_CONTROLLER_BUTTON_B);  // NES A by default: the right face button
+        });
+        script.Then([&] { return Comfort().Pads().Buttons(0) == (1 << input::Pad_A); }, [&] {
+            plugged_note = Window->statusBar()->currentMessage();
+            pad->Unplug();
+            frames_at_unplug = Window->Nes->Frames_Run;
+        });
+        script.Then([&] { return Window->Nes->Frames_Run >= frames_at_unplug + 5; },
+                    [&] { Window->Menu_Emu_Pause->trigger(); });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && !Emu_Flags.Loop_Running; }));
+        QVERIFY(pad && !pad->Plugged());
+        QVERIFY2(plugged_note.contains(QStringLiteral("Test Pad")), qPrintable(plugged_note));
+        QCOMPARE(Comfort().Pads().Buttons(0), uint8_t(0));
+        QCOMPARE(Comfort().Pads().Controller_Of(0), -1);
+    }
+
+    void Remap_Dialog_Takes_A_Controller_Button() {
+        Nes_With_Demo();
+        Virtual_Pad pad;
+        QVERIFY(pad.Plugged());
+        Input_Dialog* dialog = nullptr;
+        Script script;
+        script.Then([&] { return (dialog = Active_Modal<Input_Dialog>()) != nullptr; }, [&] {
+            dialog->Pad_Button[0][input::Pad_Select]->click();
+            pad.Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        });
+        script.Then([&] { return !dialog->Capturing(); }, [&] {
+            pad.Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+            dialog->accept();
+        });
+        script.Start();
+        Comfort().Open_Input_Dialog();
+        QVERIFY(script.Done());
+        QCOMPARE(Comfort().Pads().Mapping().Ports[0].Controller[input::Pad_Select],
+                 input::Binding::Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+        pad.Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        Comfort().Frame_Advance();
+        QCOMPARE(Comfort().Pads().Buttons(0), uint8_t(1 << input::Pad_Select));
+    }
+
+    void State_Keys_Round_Trip() {
+        Nes_With_Demo();
+        for (int i = 0; i < 30; ++i) Comfort().Frame_Advance();
+        const auto saved = Ram_Of(Console());
+        const uint64_t saved_frame = Console().Picture_Unit().Frame_Count();
+        Key(Qt::Key_F2, Qt::ShiftModifier);
+        QVERIFY(QFile::exists(QString::fromStdString(Comfort().Slot_Path(2))));
+        QVERIFY(QString::fromStdString(Comfort().Slot_Path(2)).startsWith(Settings.filePath(QStringLiteral("states/"))));
+        QCOMPARE(Window->statusBar()->currentMessage(), QStringLiteral("State saved to slot 2."));
+        for (int i = 0; i < 20; ++i) Comfort().Frame_Advance();
+        QVERIFY(Ram_Of(Console()) != saved);
+        Key(Qt::Key_F2);
+        QCOMPARE(Window->statusBar()->currentMessage(), QStringLiteral("State loaded from slot 2."));
+        QVERIFY(Ram_Of(Console()) == saved);
+        QCOMPARE(Console().Picture_Unit().Frame_Count(), saved_frame);
+        // The same frames run again from there give the same RAM as any run would.
+        Key(Qt::Key_F7);
+        QCOMPARE(Window->statusBar()->currentMessage(), QStringLiteral("Slot 7 is empty."));
+        QVERIFY(Ram_Of(Console()) == saved);
+    }
+
+    void State_Of_Another_Cartridge_Is_Refused() {
+        Nes_With_Demo();
+        for (int i = 0; i < 10; ++i) Comfort().Frame_Advance();
+        QVERIFY(Comfort().Save_Slot(1));
+        const QString slot = QString::fromStdString(Comfort().Slot_Path(1));
+        // Another cartridge, whose slot 1 holds the demo's state.
+        const QString other = Settings.filePath(QStringLiteral("other.nes"));
+        QByteArray bytes = Read_All(Demo_Path);
+        bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x5A);  // another CHR byte, another CRC
+        QVERIFY(Write_All(other, bytes));
+        std::string error;
+        QVERIFY(Window->Nes->Open(other.toStdString(), error));
+        QFile::remove(QString::fromStdString(Comfort().Slot_Path(1)));
+        QVERIFY(QFile::copy(slot, QString::fromStdString(Comfort().Slot_Path(1))));
+        const auto before = Ram_Of(Console());
+        Message_Recorder messages;
+        QVERIFY(!Comfort().Load_Slot(1));
+        QCOMPARE(messages.Seen.size(), size_t(1));
+        QVERIFY2(messages.Seen[0].Text.contains(QStringLiteral("cartridge")), qPrintable(messages.Seen[0].Text));
+        QVERIFY(Ram_Of(Console()) == before);
+    }
+
+    void Rewind_Goes_Back_Frame_By_Frame_And_Fast_Forward_Runs_Ahead() {
+        Nes_With_Demo();
+        std::vector<std::array<uint8_t, 0x800>> ram;
+        for (int i = 0; i < 12; ++i) {
+            Comfort().Frame_Advance();
+            ram.push_back(Ram_Of(Console()));
+        }
+        QTest::keyPress(Window->windowHandle(), Qt::Key_Backspace);
+        QVERIFY(Comfort().Rewinding());
+        for (int back = 1; back <= 4; ++back) {
+            Comfort().Frame_Advance();
+            QVERIFY2(Ram_Of(Console()) == ram[ram.size() - 1 - size_t(back)], qPrintable(QString::number(back)));
+        }
+        QTest::keyRelease(Window->windowHandle(), Qt::Key_Backspace);
+        QVERIFY(!Comfort().Rewinding());
+        // Forward again from there, then Tab: several frames per one shown.
+        Comfort().Frame_Advance();
+        QVERIFY(Ram_Of(Console()) == ram[ram.size() - 4]);
+        const uint64_t frame = Console().Picture_Unit().Frame_Count();
+        QTest::keyPress(Window->windowHandle(), Qt::Key_Tab);
+        Comfort().Frame_Advance();
+        QTest::keyRelease(Window->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(Console().Picture_Unit().Frame_Count(), frame + Comforts::Fast_Forward_Frames);
+        QVERIFY(!Comfort().Fast_Forwarding());
+    }
+
+    void Screenshot_Writes_The_Picture() {
+        Nes_With_Demo();
+        for (int i = 0; i < 20; ++i) Comfort().Frame_Advance();
+        Key(Qt::Key_F12);
+        const QDir folder(Settings.filePath(QStringLiteral("screenshots")));
+        const QStringList shots = folder.entryList({QStringLiteral("velnor-demo-*.png")}, QDir::Files);
+        QCOMPARE(shots.size(), 1);
+        const QString path = folder.filePath(shots[0]);
+        QVERIFY2(Window->statusBar()->currentMessage().contains(QDir::toNativeSeparators(path)),
+                 qPrintable(Window->statusBar()->currentMessage()));
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(256, 240));
+        std::vector<uint32_t> pixels(256 * 240);
+        nes::Picture_To_Rgb(Console().Picture(), Window->Nes->Palette(), pixels.data());
+        int differ = 0, colours = 0;
+        QSet<QRgb> seen;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 256; ++x) {
+                if (image.pixel(x, y) != (pixels[size_t(y) * 256 + x] | 0xFF000000u)) ++differ;
+                seen.insert(image.pixel(x, y));
+            }
+        colours = int(seen.size());
+        QCOMPARE(differ, 0);
+        QVERIFY(colours > 1);  // a picture, not a blank
+    }
+
+    void Full_Screen_Keys_Toggle_With_Integer_Scaling() {
+        QVERIFY(Open_Main_Window(Window, Settings, Nes_Machine));
+        Nes_Video_Options options = Window->Nes_Screen->Options();
+        options.Integer_Scaling = false;
+        Window->Nes_Screen->Set_Options(options);
+        Write_Nes_Video_Options(options);
+        Key(Qt::Key_F11);
+        QVERIFY(Wait_Until([&] { return Window->isFullScreen(); }, 5000));
+        QVERIFY(Window->Nes_Screen->Options().Integer_Scaling);
+        QVERIFY(!Window->menuBar()->isVisible());
+        Key(Qt::Key_Return, Qt::AltModifier);
+        QVERIFY(Wait_Until([&] { return !Window->isFullScreen(); }, 5000));
+        QVERIFY(Window->menuBar()->isVisible());
+        QVERIFY(!Window->Nes_Screen->Options().Integer_Scaling);  // the user's choice again
+    }
+
+    void Keys_Help_Keeps_Its_Labels_And_Adds_The_New_Keys() {
+        QVERIFY(Open_Main_Window(Window, Settings));
+        Script script;
+        QString table;
+        QPoint ok_at;
+        script.Then([] { return Active_Modal<Keys>() != nullptr; }, [&] {
+            Keys* keys = Active_Modal<Keys>();
+            table = keys->Key_Table->text();
+            ok_at = keys->Boton_Aceptar->pos();
+            keys->Boton_Aceptar->click();
+        });
+        script.Start();
+        Window->Menu_Help_Keys->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && !Active_Modal<QDialog>(); }));
+        QCOMPARE(ok_at, QPoint(100, 80));
+        QCOMPARE(Window->Keys_Form->Label1[0]->text(), QStringLiteral("A = Select"));
+        for (const auto& [key, action] : Comforts::Key_Help()) QVERIFY2(table.contains(key), qPrintable(key));
+    }
+};
+
+QTEST_MAIN(Comforts_Test)
+#include "comforts_test.moc"
