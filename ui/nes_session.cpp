@@ -104,8 +104,9 @@ bool Nes_Session::Debugger_Step() {
         return true;
     }
     Refresh_Debugger(true);
+    // Only a window event can give a button, so the wait sleeps until one comes.
     while (Emu_Flags.Debug_Command == 0) {
-        Services->Yield();
+        Services->Wait_For_Event();
         // A Pause or a switched-off debugger ends the wait without stepping.
         if (Emu_Flags.Pause_Flag || !Emu_Flags.Debug_Active) return false;
     }

@@ -4,6 +4,7 @@
 // a failed open and a halted CPU, ROM information, and the debugger stepping
 // the hardware model. The classic model's own runs are checked in
 // emulation_test; here they only show that a switch stops them.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QFile>
 #include <QSlider>
@@ -617,6 +618,44 @@ private slots:
         QCOMPARE(int(seen[5].X), 0x36);
         QVERIFY(Lines(debugger->Registros).join(' ').contains(QStringLiteral("PC=")));
         QVERIFY(!debugger->isVisible());
+    }
+
+    // Waiting for a debugger button sleeps until a window event comes, as the
+    // classic loop does: over 300 ms of waiting the event loop wakes a few
+    // times, where a loop of plain yields would spin through it thousands of times.
+    void Debugger_Wait_On_The_Hardware_Model_Sleeps() {
+        Make_Window("[Machine]\r\nModel=nes\r\n");
+        const QString path = Roms.filePath(QStringLiteral("loop.nes"));
+        Write_Nrom(path, QByteArray("\x4C\x00\x80", 3));  // JMP $8000
+        std::string error;
+        QVERIFY2(Window->Nes->Open(path.toStdString(), error), error.c_str());
+        Window->Menu_Emu_Debugg->trigger();
+        QVERIFY(Wait_Until([] { return Emu_Flags.Debug_Active != 0; }));
+        Debugger* debugger = Window->findChild<Debugger*>();
+        QVERIFY(debugger);
+
+        int wakes = -1, sleeps = 0;
+        QMetaObject::Connection woke, slept;
+        Script script;
+        script.Then([] { return Emu_Flags.Loop_Running && Emu_Flags.Debug_Command == 0; }, [&] {
+            // The script's own timer stops after this step, leaving the loop alone with its wait.
+            auto* dispatcher = QAbstractEventDispatcher::instance();
+            wakes = 0;
+            woke = connect(dispatcher, &QAbstractEventDispatcher::awake, this, [&] { ++wakes; });
+            slept = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [&] { ++sleeps; });
+            QTimer::singleShot(300, this, [&] {
+                disconnect(woke);
+                disconnect(slept);
+                debugger->Boton_Paso[3]->click();  // Close
+                Window->Menu_Emu_Pause->trigger();
+            });
+        });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        QVERIFY2(sleeps >= 1, "the wait never slept");
+        QVERIFY2(wakes >= 0 && wakes < 100, qPrintable(QStringLiteral("%1 wake-ups while waiting").arg(wakes)));
+        QCOMPARE(Emu_Flags.Debug_Active, Flag(0));
     }
 };
 
