@@ -193,11 +193,18 @@ void Emu::Set_Window_Scale(int scale) {
 
 void Emu::Apply_Nes_Video_Option() {
     Nes_Video_Options options = Nes_Screen->Options();
+    const bool reshaped = options.Aspect_8_7 != Menu_Nes_Aspect->isChecked() ||
+                          options.Crop_Overscan != Menu_Nes_Crop->isChecked();
     options.Integer_Scaling = Menu_Nes_Integer->isChecked();
     options.Aspect_8_7 = Menu_Nes_Aspect->isChecked();
     options.Crop_Overscan = Menu_Nes_Crop->isChecked();
     Nes_Screen->Set_Options(options);
     Write_Nes_Video_Options(options);
+    // Wider pixels or fewer lines change the picture's shape: the window takes
+    // the new shape at the chosen size, or a 2x picture would no longer fit
+    // whole and integer scaling would drop it to 1x.
+    if (reshaped && Current_Machine == Machine_Kind::Nes && !isFullScreen() && !isMaximized())
+        Set_Window_Scale(options.Window_Scale);
 }
 
 bool Emu::Nes_Load_Palette(const std::string& path) {
