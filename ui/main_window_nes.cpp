@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QScreen>
 #include <QTimer>
 
 #include "machine/machine_state.h"
@@ -282,10 +283,17 @@ void Emu::Nes_Ppu_Viewer() {
             if (Ppu_Viewer_Form && Ppu_Viewer_Form->isVisible())
                 Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
         };
-        // Beside the main window rather than over the picture it explains.
-        Ppu_Viewer_Form->move(frameGeometry().right() + 8, frameGeometry().top());
     }
+    const bool placed = Ppu_Viewer_Form->property("placed").toBool();
     Ppu_Viewer_Form->show();
+    if (!placed) {
+        // Beside the main window rather than over the picture it explains,
+        // yet whole on the screen: on a narrow screen it overlaps instead.
+        // Placed once shown, when the window system has given it its frame.
+        Ppu_Viewer_Form->move(Ppu_Viewer_Place(frameGeometry(), Ppu_Viewer_Form->frameGeometry().size(),
+                                               screen()->availableGeometry()));
+        Ppu_Viewer_Form->setProperty("placed", true);
+    }
     Ppu_Viewer_Form->raise();
     Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
 }
