@@ -489,6 +489,13 @@ void Comforts::Toggle_Full_Screen() {
     if (Window->isFullScreen()) {
         Window->menuBar()->show();
         Window->statusBar()->show();
+        // A message given while the bar was hidden (a screenshot's) did not
+        // hide the panels it covers: given again now, it does.
+        const QString message = Window->statusBar()->currentMessage();
+        if (!message.isEmpty()) {
+            Window->statusBar()->clearMessage();
+            Note(message);
+        }
         Window->Nes_Screen->Set_Options(Read_Nes_Video_Options());
         Window->showNormal();
         Full_Screen_Item->setChecked(false);

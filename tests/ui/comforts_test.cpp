@@ -455,6 +455,23 @@ private slots:
         QVERIFY(!Window->Nes_Screen->Options().Integer_Scaling);  // the user's choice again
     }
 
+    // A screenshot in full screen: its message shows once the bars are back,
+    // in place of the panels, not drawn over them.
+    void Message_From_Full_Screen_Shows_Alone_After_It() {
+        Nes_With_Demo();
+        Comfort().Frame_Advance();
+        Key(Qt::Key_F11);
+        QVERIFY(Wait_Until([&] { return Window->isFullScreen(); }, 5000));
+        Key(Qt::Key_F12);
+        Key(Qt::Key_Escape);
+        QVERIFY(Wait_Until([&] { return !Window->isFullScreen() && Window->statusBar()->isVisible(); }, 5000));
+        QVERIFY2(Window->statusBar()->currentMessage().startsWith(QStringLiteral("Screenshot saved")),
+                 qPrintable(Window->statusBar()->currentMessage()));
+        for (QLabel* panel : Window->StatusBar1_Panel) QVERIFY(!panel->isVisible());
+        Window->statusBar()->clearMessage();  // the message's time is up: the panels again
+        for (QLabel* panel : Window->StatusBar1_Panel) QVERIFY(panel->isVisible());
+    }
+
     void Keys_Help_Keeps_Its_Labels_And_Adds_The_New_Keys() {
         QVERIFY(Open_Main_Window(Window, Settings));
         Script script;
