@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <fstream>
 
 #include "cartridge/open_rom.h"
@@ -76,6 +77,12 @@ Comforts::Comforts(Emu* window, input::Controller_Backend* controllers) : QObjec
     Pad->Set_Mapping(input::Load_Mapping());
 
     Window->Nes->Frame_Driver = [this] { Drive_Frame(); };
+    // Taken once, by the showing of the frame just run; a debugger step after it shows the console's own.
+    Window->Nes->Shown_Picture = [this]() -> const uint16_t* {
+        if (!Ahead_Shown) return nullptr;
+        Ahead_Shown = false;
+        return Ahead.Picture();
+    };
     // Fast-forward skips the frame timer; the sound of the shown frames still plays.
     Pace = Window->Nes->Pace_Frame;
     Window->Nes->Pace_Frame = [this] {
@@ -96,7 +103,11 @@ Comforts::~Comforts() {
         std::string error;
         Recorder.Save(error);
     }
-    if (Window->Nes) Window->Nes->Frame_Driver = nullptr;
+    if (Window->Nes) {
+        Window->Nes->Frame_Driver = nullptr;
+        Window->Nes->Shown_Picture = nullptr;
+        Window->Nes->Sound()->Sample_Source = nullptr;
+    }
 }
 
 // ---- Menus ----------------------------------------------------------------------------
@@ -172,6 +183,21 @@ void Comforts::Build_Menus() {
     Pause_On_Focus_Loss->setCheckable(true);
     Pause_On_Focus_Loss->setChecked(Read_Option("PauseOnFocusLoss", false));
     connect(Pause_On_Focus_Loss, &QAction::toggled, this, [](bool on) { Save_Option("PauseOnFocusLoss", on); });
+    Menu_Run_Ahead = emu->addMenu(QStringLiteral("Run-&Ahead"));
+    auto* ahead = new QActionGroup(this);
+    for (int frames = 0; frames <= nes::Run_Ahead::Max_Frames; ++frames) {
+        QAction* a = Menu_Run_Ahead->addAction(frames == 0   ? QStringLiteral("&Off")
+                                               : frames == 1 ? QStringLiteral("&1 Frame")
+                                                             : QStringLiteral("&%1 Frames").arg(frames));
+        a->setCheckable(true);
+        ahead->addAction(a);
+        Run_Ahead_Item[frames] = a;
+        connect(a, &QAction::triggered, this, [this, frames] { Set_Run_Ahead(frames); });
+    }
+    bool number = false;
+    const int saved = QString::fromStdString(Read_Setting("Comforts", "RunAhead")).toInt(&number);
+    Ahead_Frames = number ? std::clamp(saved, 0, nes::Run_Ahead::Max_Frames) : 0;
+    Run_Ahead_Item[Ahead_Frames]->setChecked(true);
 
     // View: after the hardware model's picture items.
     QMenu* view = Window->menu_Visualizar;
@@ -187,6 +213,12 @@ void Comforts::Build_Menus() {
 
     // The hardware model's items stay enabled, so their keys always answer:
     // without a cartridge on that machine each says so in the status bar.
+}
+
+void Comforts::Set_Run_Ahead(int frames) {
+    Ahead_Frames = std::clamp(frames, 0, nes::Run_Ahead::Max_Frames);
+    Run_Ahead_Item[Ahead_Frames]->setChecked(true);
+    Write_Setting("Comforts", "RunAhead", std::to_string(Ahead_Frames));
 }
 
 void Comforts::Refresh_Recent_Menu() {
@@ -292,6 +324,10 @@ bool Comforts::Open_Path(const QString& given) {
 void Comforts::Drive_Frame() {
     nes::Console& console = Window->Nes->Model().Console();
     Paced_Already = false;
+    Ahead_Shown = false;
+    // Samples of a frame nobody played (a frame advance) are not kept for the next.
+    Ahead.Samples().clear();
+    Window->Nes->Sound()->Sample_Source = nullptr;
     Pad->Update();
     for (const std::string& message : Pad->Take_Messages()) Note(QString::fromStdString(message));
     const uint8_t pad1 = Pad->Buttons(0), pad2 = Pad->Buttons(1);
@@ -341,7 +377,21 @@ void Comforts::Drive_Frame() {
         for (int i = 1; i < Fast_Forward_Frames && !console.Halted(); ++i) forward();
         apu.Set_Synthesis(synthesis);
     }
-    if (!console.Halted()) forward();
+    if (console.Halted()) return;
+    if (Ahead_Frames > 0 && !Player && !Recorder.Recording()) {
+        // The frame runs for real, then the picture comes from frames still to come.
+        std::string error;
+        if (!Ahead.Run_Frame(console, pad1, pad2, Ahead_Frames, error)) {
+            Set_Run_Ahead(0);
+            Note(QStringLiteral("Run-ahead is off: %1").arg(QString::fromStdString(error)));
+        } else {
+            Ahead_Shown = true;
+        }
+        Window->Nes->Sound()->Sample_Source = &Ahead.Samples();
+        History.Record(console);
+        return;
+    }
+    forward();
 }
 
 void Comforts::Note(const QString& text) { Window->statusBar()->showMessage(text, 8000); }

@@ -56,7 +56,8 @@ void Nes_Session::Before_Exit() {
 void Nes_Session::Show_Frame() {
     if (View) {
         // Through the window's own palette, which may be the user's .pal file.
-        nes::Picture_To_Rgb(Machine->Console().Picture(), Colours, Pixels.data());
+        const uint16_t* picture = Shown_Picture ? Shown_Picture() : nullptr;
+        nes::Picture_To_Rgb(picture ? picture : Machine->Console().Picture(), Colours, Pixels.data());
         View->Show_Picture(Pixels.data(), nes::Ppu::Width, nes::Ppu::Height, nes::Ppu::Width);
     }
     if (On_Frame) On_Frame();

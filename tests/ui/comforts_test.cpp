@@ -413,6 +413,49 @@ private slots:
         QVERIFY(!Comfort().Fast_Forwarding());
     }
 
+    // Run-ahead shows the picture of frames still to come while the console
+    // keeps its own course; the choice is kept, and Off shows the console's own.
+    void Run_Ahead_Shows_Later_Frames_And_Is_Kept() {
+        Nes_With_Demo();
+        const QByteArray bytes = Read_All(Demo_Path);
+        auto reference = std::make_unique<nes::Console>();
+        std::string error;
+        QVERIFY2(reference->Load(std::vector<uint8_t>(bytes.begin(), bytes.end()), Demo_Path.toStdString(), error),
+                 error.c_str());
+        auto shown_is = [&](const uint16_t* picture) {
+            std::vector<uint32_t> pixels(256 * 240);
+            nes::Picture_To_Rgb(picture, Window->Nes->Palette(), pixels.data());
+            const QImage& image = Window->Nes_Screen->Picture();
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 256; ++x)
+                    if ((image.pixel(x, y) & 0xFFFFFF) != (pixels[size_t(y) * 256 + x] & 0xFFFFFF)) return false;
+            return true;
+        };
+        QVERIFY(Comfort().Menu_Run_Ahead);
+        Comfort().Run_Ahead_Item[2]->trigger();
+        QCOMPARE(Comfort().Run_Ahead_Frames(), 2);
+        QCOMPARE(QString::fromStdString(Read_Setting("Comforts", "RunAhead")), QStringLiteral("2"));
+        for (int i = 0; i < 10; ++i) Comfort().Frame_Advance();
+        for (int i = 0; i < 10; ++i) reference->Run_Frame();
+        QVERIFY(Ram_Of(Console()) == Ram_Of(*reference));  // the console on its own course
+        QVERIFY(!shown_is(Console().Picture()));
+        for (int i = 0; i < 2; ++i) reference->Run_Frame();
+        QVERIFY(shown_is(reference->Picture()));  // two frames ahead on the screen
+
+        // A new window starts with the choice; Off shows the console's frame.
+        Window.reset();
+        Window = std::make_unique<Emu>();
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        QVERIFY(Comfort().Run_Ahead_Item[2]->isChecked());
+        QCOMPARE(Comfort().Run_Ahead_Frames(), 2);
+        QVERIFY2(Window->Nes->Open(Demo_Path.toStdString(), error), error.c_str());
+        Comfort().Run_Ahead_Item[0]->trigger();
+        for (int i = 0; i < 5; ++i) Comfort().Frame_Advance();
+        QVERIFY(shown_is(Console().Picture()));
+        QCOMPARE(QString::fromStdString(Read_Setting("Comforts", "RunAhead")), QStringLiteral("0"));
+    }
+
     void Screenshot_Writes_The_Picture() {
         Nes_With_Demo();
         for (int i = 0; i < 20; ++i) Comfort().Frame_Advance();

@@ -491,10 +491,18 @@ private slots:
         QVERIFY(!Window->Nes->Model().Console().Audio_Unit().Synthesis());  // no samples made for nobody
     }
 
+    // With run-ahead the real frame's sound is played, and only that: the
+    // frames looked ahead are silent, and their samples are never queued.
+    void Sound_Device_Sets_The_Pace_And_Pause_Drops_Its_Queue_data() {
+        QTest::addColumn<QByteArray>("comforts");
+        QTest::newRow("plain frames") << QByteArray();
+        QTest::newRow("run-ahead 2") << QByteArray("[Comforts]\r\nRunAhead=2\r\n");
+    }
     void Sound_Device_Sets_The_Pace_And_Pause_Drops_Its_Queue() {
+        QFETCH(QByteArray, comforts);
         Fake_Output::Log log;
         Sound_Link::Make_Output = [&log] { return std::make_unique<Fake_Output>(log, 100); };
-        Make_Window("[Machine]\r\nModel=nes\r\n");
+        Make_Window("[Machine]\r\nModel=nes\r\n" + comforts);
         std::string error;
         QVERIFY(Window->Nes->Open(Demo_Path.toStdString(), error));
         int64_t since = Frames();
@@ -516,6 +524,7 @@ private slots:
         // About 800 samples a frame at 48 kHz reached the device...
         const int64_t frames = Frames() - since;
         QVERIFY2(log.Queued_Total >= size_t(frames - 1) * 790, qPrintable(QString::number(log.Queued_Total)));
+        QVERIFY2(log.Queued_Total <= size_t(frames + 4) * 810, qPrintable(QString::number(log.Queued_Total)));
         // ...and no frame ran while the queue had no room for it.
         QVERIFY2(log.Most_Queued <= high + 2 * 800, qPrintable(QString("%1 > %2").arg(log.Most_Queued).arg(high)));
         QVERIFY(log.Paused);  // Pause stopped the device and dropped its queue
