@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -656,6 +657,12 @@ bool Comforts::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(this, [this, path] { Open_Path(path); }, Qt::QueuedConnection);
             return true;
         }
+        case QEvent::StatusTip:
+            // Our items have no tips: an empty one (a menu item highlighted)
+            // would only wipe a note the player has not read yet, such as
+            // the Recent list's pruning, given as that very menu opens.
+            if (static_cast<QStatusTipEvent*>(event)->tip().isEmpty()) return true;
+            break;
         case QEvent::WindowDeactivate:
             // Key-ups will go to another window: nothing stays held.
             Pad->Release_Keys();

@@ -242,6 +242,9 @@ private slots:
         QCOMPARE(items[0]->data().toString(), second);
         QVERIFY(items[1]->isSeparator());
         QVERIFY2(Window->statusBar()->currentMessage().contains(first), qPrintable(Window->statusBar()->currentMessage()));
+        // The note is given as the menu opens: highlighting its items must not wipe it.
+        items[0]->showStatusText(Window->menuBar());  // as an open menu tells its menu bar
+        QVERIFY2(Window->statusBar()->currentMessage().contains(first), qPrintable(Window->statusBar()->currentMessage()));
         QCOMPARE(Recent_Files(), std::vector<std::string>{second.toStdString()});
 
         // Chosen from the menu after it went: a message, and the list drops it.
