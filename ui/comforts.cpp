@@ -482,9 +482,12 @@ void Comforts::Focus_Changed(bool active) {
 
 // ---- Movies ------------------------------------------------------------------------------------
 
-void Comforts::Start_Recording(const QString& path, bool from_power_up) {
+void Comforts::Start_Recording(const QString& given, bool from_power_up) {
     if (!Nes_Ready("Recording a movie")) return;
     Stop_Movie();
+    // A name typed without its ending gets ours, so Play lists the movie.
+    QString path = given;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".vmv");
     std::string error;
     if (!Recorder.Start(Window->Nes->Model().Console(), path.toStdString(), from_power_up, error)) {
         Services->Message_Box(error, "Sorry", Icon_Error);

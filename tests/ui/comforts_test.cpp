@@ -459,6 +459,31 @@ private slots:
         QCOMPARE(QString::fromStdString(Read_Setting("Comforts", "RunAhead")), QStringLiteral("0"));
     }
 
+    // A movie recorded in the window plays back to the same machine; a name
+    // typed without an ending gets ".vmv", so Play's list shows it.
+    void Movie_Records_And_Plays_Back_The_Same_Frames() {
+        Nes_With_Demo();
+        for (int i = 0; i < 5; ++i) Comfort().Frame_Advance();
+        const QString typed = Settings.filePath(QStringLiteral("walk"));
+        Comfort().Start_Recording(typed, false);
+        QTest::keyPress(Window->windowHandle(), Qt::Key_Right);
+        for (int i = 0; i < 30; ++i) Comfort().Frame_Advance();
+        QTest::keyRelease(Window->windowHandle(), Qt::Key_Right);
+        for (int i = 0; i < 10; ++i) Comfort().Frame_Advance();
+        const auto recorded_end = Ram_Of(Console());
+        Comfort().Stop_Movie();
+        QCOMPARE(Window->statusBar()->currentMessage(), QStringLiteral("Movie saved (40 frames)."));
+        QVERIFY(!QFile::exists(typed));
+        QVERIFY(QFile::exists(typed + QStringLiteral(".vmv")));
+
+        for (int i = 0; i < 20; ++i) Comfort().Frame_Advance();  // somewhere else by now
+        QVERIFY(Ram_Of(Console()) != recorded_end);
+        Comfort().Start_Playback(typed + QStringLiteral(".vmv"));
+        QCOMPARE(Window->statusBar()->currentMessage(), QStringLiteral("Playing walk.vmv (40 frames)."));
+        for (int i = 0; i < 40; ++i) Comfort().Frame_Advance();
+        QVERIFY(Ram_Of(Console()) == recorded_end);
+    }
+
     void Screenshot_Writes_The_Picture() {
         Nes_With_Demo();
         for (int i = 0; i < 20; ++i) Comfort().Frame_Advance();
