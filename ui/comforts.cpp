@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStackedWidget>
 #include <QStatusTipEvent>
 #include <QWindow>
 
@@ -92,6 +93,8 @@ Comforts::Comforts(Emu* window, input::Controller_Backend* controllers) : QObjec
 
     Window->setAcceptDrops(true);
     Window->installEventFilter(this);
+    for (QAction* title : Window->menuBar()->actions())
+        if (title->menu()) title->menu()->installEventFilter(this);
     Window->windowHandle()->installEventFilter(this);
     Build_Menus();
     // Another program taking the focus pauses; our own dialogs and viewers do not.
@@ -640,6 +643,18 @@ bool Comforts::eventFilter(QObject* watched, QEvent* event) {
             if (vk == Vk_Tab) Fast_Forward_Held = false;
         }
         return false;  // the window's own key handling follows
+    }
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        watched->parent() == Window->menuBar()) {
+        // Esc out of a menu of the bar leaves the bar in its keyboard mode,
+        // holding the focus with the menu highlighted: the next arrow would
+        // open a menu over the game. The menu closes as usual, then the bar
+        // leaves that mode too.
+        static_cast<QObject*>(watched)->event(event);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(Window->menuBar(), &escape);
+        if (Window->menuBar()->hasFocus()) Window->Screens->currentWidget()->setFocus(Qt::OtherFocusReason);
+        return true;
     }
     if (watched == Window) {
         switch (type) {

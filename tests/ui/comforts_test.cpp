@@ -543,6 +543,26 @@ private slots:
         for (QLabel* panel : Window->StatusBar1_Panel) QVERIFY(panel->isVisible());
     }
 
+    // A menu opened from the keyboard and closed with Esc hands the keys back
+    // to the game at once: the arrows steer the pad, not the menu bar.
+    void Esc_From_A_Menu_Gives_The_Arrows_Back_To_The_Game() {
+        Nes_With_Demo();
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        QTest::keyClick(Window.get(), Qt::Key_E, Qt::AltModifier);
+        QVERIFY(Wait_Until([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+        QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(Window->Menu_Emu));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        // Left in the menu bar's keyboard mode, the bar would hold the focus
+        // with its menu highlighted, and Down would open the menu again.
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(Window->menuBar()->activeAction() == nullptr);
+        QVERIFY(!Window->menuBar()->hasFocus());
+        QTest::keyClick(Window->menuBar(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+    }
+
     void Keys_Help_Keeps_Its_Labels_And_Adds_The_New_Keys() {
         QVERIFY(Open_Main_Window(Window, Settings));
         Script script;
