@@ -22,6 +22,7 @@
 #include "nes/cartridge.h"
 #include "nes/console.h"
 #include "nes/palette.h"
+#include "rombrowser/open_rom_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/comforts.h"
 #include "ui/input_dialog.h"
@@ -199,6 +200,49 @@ private slots:
             QVERIFY(Rom_Info.Valid);
         }
         QCOMPARE(Recent_Files(), std::vector<std::string>{path.toStdString()});
+    }
+
+    // File > Open lists .zip archives with the hardware model, which opens
+    // the first .nes inside; the classic model's list stays .nes only.
+    void Rom_Browser_Lists_Archives_For_The_Hardware_Model_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("nes hardware") << Nes_Machine;
+        QTest::newRow("classic") << QByteArray();
+    }
+    void Rom_Browser_Lists_Archives_For_The_Hardware_Model() {
+        QFETCH(QByteArray, ini);
+        QVERIFY(Open_Main_Window(Window, Settings, ini));
+        const bool nes = Window->Machine() == Machine_Kind::Nes;
+        QTemporaryDir folder;
+        const QString zip = folder.filePath(QStringLiteral("demo.zip"));
+        QVERIFY(Write_All(zip, Stored_Zip({{"readme.txt", "hello"}, {"Demo.nes", Read_All(Demo_Path)}})));
+        QVERIFY(QFile::copy(Demo_Path, folder.filePath(QStringLiteral("plain.nes"))));
+        QVERIFY(Write_All(folder.filePath(QStringLiteral("notes.txt")), "not a cartridge"));
+        QStringList listed;
+        Script script;
+        script.Then([] { return Active_Modal<OpenROM>() != nullptr; }, [&] {
+            OpenROM* browser = Active_Modal<OpenROM>();
+            browser->Set_Folder(folder.path());
+            for (int i = 0; i < browser->Archivos->count(); ++i) listed << browser->Archivos->item(i)->text();
+            if (nes && Click_List_Item(browser->Archivos, QStringLiteral("demo.zip")))
+                browser->Boton_Abrir->click();
+            else
+                browser->Boton_Cancel->click();
+        });
+        if (nes)
+            script.Then([&] { return Emu_Flags.Loop_Running && Window->Nes->Frames_Run >= 3; },
+                        [&] { Window->Menu_Emu_Pause->trigger(); });
+        script.Start();
+        Window->Menu_File_Open->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && !Emu_Flags.Loop_Running; }));
+        if (nes) {
+            QCOMPARE(listed, (QStringList{QStringLiteral("demo.zip"), QStringLiteral("plain.nes")}));
+            QVERIFY(Window->Nes->Loaded());
+            QCOMPARE(QString::fromStdString(Window->Nes->Model().Rom_Path()), zip);
+            QCOMPARE(Recent_Files(), std::vector<std::string>{zip.toStdString()});
+        } else {
+            QCOMPARE(listed, QStringList{QStringLiteral("plain.nes")});
+        }
     }
 
     void Drop_Of_Other_Files_Is_Refused_And_A_Bad_Archive_Says_Why() {
