@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
 #include <QFileInfo>
@@ -538,6 +539,9 @@ private slots:
         Sound_Options_Dialog* dialog = nullptr;
         QVERIFY(Wait_Until([&] { return (dialog = Window->findChild<Sound_Options_Dialog*>()) && dialog->isVisible(); }));
         QCOMPARE(dialog->Volume->value(), 30);
+        // Every mnemonic of the form leads somewhere (a label without a buddy shows its "&").
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().contains(QLatin1Char('&'))) QVERIFY2(label->buddy(), qPrintable(label->text()));
         QVERIFY(!dialog->Channel[3]->isChecked());
         QVERIFY(dialog->Channel[2]->isChecked());
         dialog->Volume->setValue(65);
