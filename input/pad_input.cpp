@@ -24,18 +24,21 @@ void Pad_Input::Set_Mapping(const Input_Mapping& mapping) {
 }
 
 void Pad_Input::Key_Down(int vk) {
-    if (vk > 0 && vk < 256) keys_[vk] = true;
+    if (vk > 0 && vk < 256) keys_[vk] = tapped_[vk] = true;
 }
 
 void Pad_Input::Key_Up(int vk) {
     if (vk > 0 && vk < 256) keys_[vk] = false;
 }
 
-void Pad_Input::Release_Keys() { std::fill(std::begin(keys_), std::end(keys_), false); }
+void Pad_Input::Release_Keys() {
+    std::fill(std::begin(keys_), std::end(keys_), false);
+    std::fill(std::begin(tapped_), std::end(tapped_), false);
+}
 
 bool Pad_Input::Held(int port, const Binding& b) const {
     switch (b.Type) {
-    case Binding::Kind::Key: return b.Code > 0 && b.Code < 256 && keys_[b.Code];
+    case Binding::Kind::Key: return b.Code > 0 && b.Code < 256 && (keys_[b.Code] || tapped_[b.Code]);
     case Binding::Kind::Button: return assigned_[port] >= 0 && controllers_->Button(assigned_[port], b.Code);
     case Binding::Kind::Axis:
         if (assigned_[port] < 0) return false;
@@ -97,6 +100,7 @@ void Pad_Input::Update() {
             if (held[b]) bits |= uint8_t(1 << b);
         buttons_[p] = bits;
     }
+    std::fill(std::begin(tapped_), std::end(tapped_), false);
 }
 
 std::vector<std::string> Pad_Input::Take_Messages() {

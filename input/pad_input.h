@@ -26,7 +26,9 @@ public:
     void Set_Mapping(const Input_Mapping& mapping);
     const Input_Mapping& Mapping() const { return mapping_; }
 
-    // Virtual-key codes, as the window's keyboard handling gives them.
+    // Virtual-key codes, as the window's keyboard handling gives them. A key
+    // pressed and let go between two Updates still counts as held at the
+    // next one: a quick tap is never lost between frames.
     void Key_Down(int vk);
     void Key_Up(int vk);
     // Every key let go (the window lost focus and will not see the key-ups).
@@ -55,6 +57,7 @@ private:
     Controller_Backend* controllers_;
     Input_Mapping mapping_;
     bool keys_[256] = {};
+    bool tapped_[256] = {};  // pressed since the last Update
     int assigned_[2] = {-1, -1};
     uint8_t buttons_[2] = {};
     uint64_t frame_ = 0;

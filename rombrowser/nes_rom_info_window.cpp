@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "nes/cartridge.h"
+#include "ui/form_units.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ QString Mirroring_Text(nes::Mirroring m) {
 
 Nes_Rom_Info_Window::Nes_Rom_Info_Window(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Velnor Game Information"));
+    // As wide as the classic model's window: room for the whole title.
+    setMinimumWidth(Twips(4425));
     auto* layout = new QVBoxLayout(this);
     Rows = new QFormLayout;
     layout->addLayout(Rows);

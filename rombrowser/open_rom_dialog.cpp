@@ -132,9 +132,20 @@ void OpenROM::Directorios_DblClick(QListWidgetItem* item) {
     }
 }
 
+void OpenROM::Set_Lists_Archives(bool on) {
+    if (on == Lists_Archives) return;
+    Lists_Archives = on;
+    Combo1->setItemText(0, on ? QStringLiteral("NES ROMS (*.NES, *.ZIP)") : QStringLiteral("NES ROMS (*.NES)"));
+    Fill_Files();
+}
+
 void OpenROM::Fill_Files() {
     QDir dir(Current_Folder);
-    dir.setNameFilters({QStringLiteral("*.nes")});  // matched without regard to case
+    // Matched without regard to case.
+    if (Lists_Archives)
+        dir.setNameFilters({QStringLiteral("*.nes"), QStringLiteral("*.zip")});
+    else
+        dir.setNameFilters({QStringLiteral("*.nes")});
     Archivos->clear();
     Archivos->addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
 }

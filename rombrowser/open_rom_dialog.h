@@ -35,6 +35,10 @@ public:
     QString Folder() const { return Current_Folder; }
     void Set_Folder(const QString& folder);
 
+    // Lists .zip archives beside the .nes files (the hardware model opens
+    // the first .nes inside one); the classic model's list has .nes only.
+    void Set_Lists_Archives(bool on);
+
 public slots:
     void Examine_Selected_File();
     void Boton_Abrir_Click();
@@ -52,4 +56,5 @@ private:
     void Fill_Files();
 
     QString Current_Folder;
+    bool Lists_Archives = false;
 };

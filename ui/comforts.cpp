@@ -19,8 +19,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStackedWidget>
+#include <QStatusTipEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <fstream>
 
 #include "cartridge/open_rom.h"
@@ -76,6 +79,12 @@ Comforts::Comforts(Emu* window, input::Controller_Backend* controllers) : QObjec
     Pad->Set_Mapping(input::Load_Mapping());
 
     Window->Nes->Frame_Driver = [this] { Drive_Frame(); };
+    // Taken once, by the showing of the frame just run; a debugger step after it shows the console's own.
+    Window->Nes->Shown_Picture = [this]() -> const uint16_t* {
+        if (!Ahead_Shown) return nullptr;
+        Ahead_Shown = false;
+        return Ahead.Picture();
+    };
     // Fast-forward skips the frame timer; the sound of the shown frames still plays.
     Pace = Window->Nes->Pace_Frame;
     Window->Nes->Pace_Frame = [this] {
@@ -84,6 +93,8 @@ Comforts::Comforts(Emu* window, input::Controller_Backend* controllers) : QObjec
 
     Window->setAcceptDrops(true);
     Window->installEventFilter(this);
+    for (QAction* title : Window->menuBar()->actions())
+        if (title->menu()) title->menu()->installEventFilter(this);
     Window->windowHandle()->installEventFilter(this);
     Build_Menus();
     // Another program taking the focus pauses; our own dialogs and viewers do not.
@@ -96,7 +107,11 @@ Comforts::~Comforts() {
         std::string error;
         Recorder.Save(error);
     }
-    if (Window->Nes) Window->Nes->Frame_Driver = nullptr;
+    if (Window->Nes) {
+        Window->Nes->Frame_Driver = nullptr;
+        Window->Nes->Shown_Picture = nullptr;
+        Window->Nes->Sound()->Sample_Source = nullptr;
+    }
 }
 
 // ---- Menus ----------------------------------------------------------------------------
@@ -172,6 +187,21 @@ void Comforts::Build_Menus() {
     Pause_On_Focus_Loss->setCheckable(true);
     Pause_On_Focus_Loss->setChecked(Read_Option("PauseOnFocusLoss", false));
     connect(Pause_On_Focus_Loss, &QAction::toggled, this, [](bool on) { Save_Option("PauseOnFocusLoss", on); });
+    Menu_Run_Ahead = emu->addMenu(QStringLiteral("Run-&Ahead"));
+    auto* ahead = new QActionGroup(this);
+    for (int frames = 0; frames <= nes::Run_Ahead::Max_Frames; ++frames) {
+        QAction* a = Menu_Run_Ahead->addAction(frames == 0   ? QStringLiteral("&Off")
+                                               : frames == 1 ? QStringLiteral("&1 Frame")
+                                                             : QStringLiteral("&%1 Frames").arg(frames));
+        a->setCheckable(true);
+        ahead->addAction(a);
+        Run_Ahead_Item[frames] = a;
+        connect(a, &QAction::triggered, this, [this, frames] { Set_Run_Ahead(frames); });
+    }
+    bool number = false;
+    const int saved = QString::fromStdString(Read_Setting("Comforts", "RunAhead")).toInt(&number);
+    Ahead_Frames = number ? std::clamp(saved, 0, nes::Run_Ahead::Max_Frames) : 0;
+    Run_Ahead_Item[Ahead_Frames]->setChecked(true);
 
     // View: after the hardware model's picture items.
     QMenu* view = Window->menu_Visualizar;
@@ -187,6 +217,12 @@ void Comforts::Build_Menus() {
 
     // The hardware model's items stay enabled, so their keys always answer:
     // without a cartridge on that machine each says so in the status bar.
+}
+
+void Comforts::Set_Run_Ahead(int frames) {
+    Ahead_Frames = std::clamp(frames, 0, nes::Run_Ahead::Max_Frames);
+    Run_Ahead_Item[Ahead_Frames]->setChecked(true);
+    Write_Setting("Comforts", "RunAhead", std::to_string(Ahead_Frames));
 }
 
 void Comforts::Refresh_Recent_Menu() {
@@ -292,6 +328,10 @@ bool Comforts::Open_Path(const QString& given) {
 void Comforts::Drive_Frame() {
     nes::Console& console = Window->Nes->Model().Console();
     Paced_Already = false;
+    Ahead_Shown = false;
+    // Samples of a frame nobody played (a frame advance) are not kept for the next.
+    Ahead.Samples().clear();
+    Window->Nes->Sound()->Sample_Source = nullptr;
     Pad->Update();
     for (const std::string& message : Pad->Take_Messages()) Note(QString::fromStdString(message));
     const uint8_t pad1 = Pad->Buttons(0), pad2 = Pad->Buttons(1);
@@ -341,7 +381,21 @@ void Comforts::Drive_Frame() {
         for (int i = 1; i < Fast_Forward_Frames && !console.Halted(); ++i) forward();
         apu.Set_Synthesis(synthesis);
     }
-    if (!console.Halted()) forward();
+    if (console.Halted()) return;
+    if (Ahead_Frames > 0 && !Player && !Recorder.Recording()) {
+        // The frame runs for real, then the picture comes from frames still to come.
+        std::string error;
+        if (!Ahead.Run_Frame(console, pad1, pad2, Ahead_Frames, error)) {
+            Set_Run_Ahead(0);
+            Note(QStringLiteral("Run-ahead is off: %1").arg(QString::fromStdString(error)));
+        } else {
+            Ahead_Shown = true;
+        }
+        Window->Nes->Sound()->Sample_Source = &Ahead.Samples();
+        History.Record(console);
+        return;
+    }
+    forward();
 }
 
 void Comforts::Note(const QString& text) { Window->statusBar()->showMessage(text, 8000); }
@@ -431,9 +485,12 @@ void Comforts::Focus_Changed(bool active) {
 
 // ---- Movies ------------------------------------------------------------------------------------
 
-void Comforts::Start_Recording(const QString& path, bool from_power_up) {
+void Comforts::Start_Recording(const QString& given, bool from_power_up) {
     if (!Nes_Ready("Recording a movie")) return;
     Stop_Movie();
+    // A name typed without its ending gets ours, so Play lists the movie.
+    QString path = given;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".vmv");
     std::string error;
     if (!Recorder.Start(Window->Nes->Model().Console(), path.toStdString(), from_power_up, error)) {
         Services->Message_Box(error, "Sorry", Icon_Error);
@@ -489,6 +546,13 @@ void Comforts::Toggle_Full_Screen() {
     if (Window->isFullScreen()) {
         Window->menuBar()->show();
         Window->statusBar()->show();
+        // A message given while the bar was hidden (a screenshot's) did not
+        // hide the panels it covers: given again now, it does.
+        const QString message = Window->statusBar()->currentMessage();
+        if (!message.isEmpty()) {
+            Window->statusBar()->clearMessage();
+            Note(message);
+        }
         Window->Nes_Screen->Set_Options(Read_Nes_Video_Options());
         Window->showNormal();
         Full_Screen_Item->setChecked(false);
@@ -580,6 +644,18 @@ bool Comforts::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;  // the window's own key handling follows
     }
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        watched->parent() == Window->menuBar()) {
+        // Esc out of a menu of the bar leaves the bar in its keyboard mode,
+        // holding the focus with the menu highlighted: the next arrow would
+        // open a menu over the game. The menu closes as usual, then the bar
+        // leaves that mode too.
+        static_cast<QObject*>(watched)->event(event);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(Window->menuBar(), &escape);
+        if (Window->menuBar()->hasFocus()) Window->Screens->currentWidget()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (watched == Window) {
         switch (type) {
         case QEvent::DragEnter: {
@@ -599,6 +675,12 @@ bool Comforts::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(this, [this, path] { Open_Path(path); }, Qt::QueuedConnection);
             return true;
         }
+        case QEvent::StatusTip:
+            // Our items have no tips: an empty one (a menu item highlighted)
+            // would only wipe a note the player has not read yet, such as
+            // the Recent list's pruning, given as that very menu opens.
+            if (static_cast<QStatusTipEvent*>(event)->tip().isEmpty()) return true;
+            break;
         case QEvent::WindowDeactivate:
             // Key-ups will go to another window: nothing stays held.
             Pad->Release_Keys();

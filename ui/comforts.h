@@ -22,6 +22,7 @@
 #include "input/pad_input.h"
 #include "nes/movie.h"
 #include "nes/rewind.h"
+#include "nes/run_ahead.h"
 
 class Emu;
 class QAction;
@@ -70,6 +71,12 @@ public:
     void Open_Input_Dialog();
     Input_Dialog* Input_Form() const { return Input_Form_; }
 
+    // Emulation > Run-Ahead: frames shown ahead of the console (0 off, up to
+    // nes::Run_Ahead::Max_Frames), kept in [Comforts] RunAhead. Movies and
+    // rewind run plain frames.
+    void Set_Run_Ahead(int frames);
+    int Run_Ahead_Frames() const { return Ahead_Frames; }
+
     // Fast-forward runs this many frames per shown frame.
     static constexpr int Fast_Forward_Frames = 4;
 
@@ -89,6 +96,8 @@ public:
     QAction* Rewind_Item = nullptr;
     QAction* Fast_Forward_Item = nullptr;
     QAction* Pause_On_Focus_Loss = nullptr;
+    QMenu* Menu_Run_Ahead = nullptr;
+    QAction* Run_Ahead_Item[nes::Run_Ahead::Max_Frames + 1] = {};
     QAction* Full_Screen_Item = nullptr;
     QAction* Screenshot_Item = nullptr;
     QAction* Controls_Item = nullptr;
@@ -110,6 +119,9 @@ private:
     std::unique_ptr<input::Sdl_Controllers> Sdl;
     std::unique_ptr<input::Pad_Input> Pad;
     nes::Rewinder History;
+    nes::Run_Ahead Ahead;
+    int Ahead_Frames = 0;
+    bool Ahead_Shown = false;  // the last frame shown is the run-ahead's picture
     nes::Movie_Recorder Recorder;
     std::unique_ptr<nes::Movie_Player> Player;
     std::function<void()> Pace;  // the window's frame timer

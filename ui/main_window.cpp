@@ -232,6 +232,7 @@ void Emu::Menu_File_Open_Click() {
     if (Emu_Flags.Pause_Flag == 0) Menu_Emu_Pause_Click();  // before any run this checks a disabled item
 
     if (!OpenROM_Form) OpenROM_Form = new OpenROM(this);
+    OpenROM_Form->Set_Lists_Archives(Current_Machine == Machine_Kind::Nes);
     OpenROM_Form->exec();
     const QString tag = OpenROM_Form->Tag;
     if (OpenROM_Form->Discarded) {  // closed with its close box: the next Open loads it afresh

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QScreen>
 #include <QTimer>
 
 #include "machine/machine_state.h"
@@ -193,11 +194,18 @@ void Emu::Set_Window_Scale(int scale) {
 
 void Emu::Apply_Nes_Video_Option() {
     Nes_Video_Options options = Nes_Screen->Options();
+    const bool reshaped = options.Aspect_8_7 != Menu_Nes_Aspect->isChecked() ||
+                          options.Crop_Overscan != Menu_Nes_Crop->isChecked();
     options.Integer_Scaling = Menu_Nes_Integer->isChecked();
     options.Aspect_8_7 = Menu_Nes_Aspect->isChecked();
     options.Crop_Overscan = Menu_Nes_Crop->isChecked();
     Nes_Screen->Set_Options(options);
     Write_Nes_Video_Options(options);
+    // Wider pixels or fewer lines change the picture's shape: the window takes
+    // the new shape at the chosen size, or a 2x picture would no longer fit
+    // whole and integer scaling would drop it to 1x.
+    if (reshaped && Current_Machine == Machine_Kind::Nes && !isFullScreen() && !isMaximized())
+        Set_Window_Scale(options.Window_Scale);
 }
 
 bool Emu::Nes_Load_Palette(const std::string& path) {
@@ -275,10 +283,17 @@ void Emu::Nes_Ppu_Viewer() {
             if (Ppu_Viewer_Form && Ppu_Viewer_Form->isVisible())
                 Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
         };
-        // Beside the main window rather than over the picture it explains.
-        Ppu_Viewer_Form->move(frameGeometry().right() + 8, frameGeometry().top());
     }
+    const bool placed = Ppu_Viewer_Form->property("placed").toBool();
     Ppu_Viewer_Form->show();
+    if (!placed) {
+        // Beside the main window rather than over the picture it explains,
+        // yet whole on the screen: on a narrow screen it overlaps instead.
+        // Placed once shown, when the window system has given it its frame.
+        Ppu_Viewer_Form->move(Ppu_Viewer_Place(frameGeometry(), Ppu_Viewer_Form->frameGeometry().size(),
+                                               screen()->availableGeometry()));
+        Ppu_Viewer_Form->setProperty("placed", true);
+    }
     Ppu_Viewer_Form->raise();
     Ppu_Viewer_Form->Refresh(Nes->Model().Console(), Nes->Palette().data());
 }

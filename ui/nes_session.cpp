@@ -56,7 +56,8 @@ void Nes_Session::Before_Exit() {
 void Nes_Session::Show_Frame() {
     if (View) {
         // Through the window's own palette, which may be the user's .pal file.
-        nes::Picture_To_Rgb(Machine->Console().Picture(), Colours, Pixels.data());
+        const uint16_t* picture = Shown_Picture ? Shown_Picture() : nullptr;
+        nes::Picture_To_Rgb(picture ? picture : Machine->Console().Picture(), Colours, Pixels.data());
         View->Show_Picture(Pixels.data(), nes::Ppu::Width, nes::Ppu::Height, nes::Ppu::Width);
     }
     if (On_Frame) On_Frame();
@@ -104,8 +105,9 @@ bool Nes_Session::Debugger_Step() {
         return true;
     }
     Refresh_Debugger(true);
+    // Only a window event can give a button, so the wait sleeps until one comes.
     while (Emu_Flags.Debug_Command == 0) {
-        Services->Yield();
+        Services->Wait_For_Event();
         // A Pause or a switched-off debugger ends the wait without stepping.
         if (Emu_Flags.Pause_Flag || !Emu_Flags.Debug_Active) return false;
     }

@@ -49,6 +49,10 @@ public:
     // rewind, movies and fast-forward (ui/comforts.h).
     std::function<void()> Frame_Driver;
 
+    // The picture to show in place of the console's when it gives one (a
+    // run-ahead frame); nullptr: the console's own.
+    std::function<const uint16_t*()> Shown_Picture;
+
     // Called after each frame shown (the PPU viewer refreshes from it).
     std::function<void()> On_Frame;
     // Waits for the next frame's time when the sound does not set the pace.

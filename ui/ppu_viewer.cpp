@@ -4,6 +4,8 @@
 // quarter of a 32 x 32 block, colour 0 of every palette is the backdrop.
 #include "ui/ppu_viewer.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -245,4 +247,11 @@ void Ppu_Viewer::Redraw() {
     case 3: Palette_Box->setPixmap(QPixmap::fromImage(Render_Palette(Seen).scaled(512, 64))); break;
     default: break;
     }
+}
+
+QPoint Ppu_Viewer_Place(const QRect& owner, const QSize& outer, const QRect& area) {
+    const int left = std::clamp(owner.right() + 1 + 8, area.left(),
+                                std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top = std::clamp(owner.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    return {left, top};
 }

@@ -48,6 +48,11 @@ QImage Render_Palette(const Ppu_View_Data& data);  // 16 x 2 swatches of 16 x 16
 // One line per sprite: index, X, Y, tile, palette, priority, flips.
 QString Sprite_Attribute_Text(const Ppu_View_Data& data);
 
+// Where the viewer's frame (`outer`) goes: 8 pixels right of the main
+// window's frame, top edges level, pulled back into `area` (the screen's
+// free part) where it would stick out, so it overlaps rather than hides.
+QPoint Ppu_Viewer_Place(const QRect& owner, const QSize& outer, const QRect& area);
+
 class Ppu_Viewer : public QWidget {
     Q_OBJECT
 public:

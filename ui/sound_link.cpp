@@ -160,6 +160,7 @@ bool Sound_Link::Frame_Done() {
     nes::Apu& apu = Console.Audio_Unit();
     if (!Playing()) {
         apu.Clear_Samples();
+        if (Sample_Source) Sample_Source->clear();
         return false;
     }
 #if VELNOR_HAS_AUDIO
@@ -169,8 +170,15 @@ bool Sound_Link::Frame_Done() {
         Buffer.assign(silence, 0);
         Device->Queue(Buffer.data(), Buffer.size());
     }
-    Buffer.resize(apu.Samples_Available());
-    const size_t got = apu.Read_Samples(Buffer.data(), Buffer.size());
+    size_t got = 0;
+    if (Sample_Source) {
+        Buffer.swap(*Sample_Source);
+        Sample_Source->clear();
+        got = Buffer.size();
+    } else {
+        Buffer.resize(apu.Samples_Available());
+        got = apu.Read_Samples(Buffer.data(), Buffer.size());
+    }
     Device->Queue(Buffer.data(), got);
     apu.Set_Rate_Adjustment(Pacer->Update(before, got));
     // The next frame runs once its samples fit under the high mark; a device

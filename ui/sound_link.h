@@ -45,6 +45,9 @@ public:
     // After each frame: the frame's samples to the device. True when the
     // device set the pace (the caller then skips its own frame timer).
     bool Frame_Done();
+    // Where the next Frame_Done takes the frame's samples from when set: a
+    // run-ahead frame has taken them out of the APU already. Emptied each frame.
+    std::vector<int16_t>* Sample_Source = nullptr;
 
     bool Playing() const;
     // "" while sound plays or before the first run; otherwise why not

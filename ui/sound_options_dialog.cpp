@@ -28,7 +28,11 @@ Sound_Options_Dialog::Sound_Options_Dialog(QWidget* parent) : QDialog(parent) {
     Volume_Text->setMinimumWidth(Volume_Text->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
     volume_row->addWidget(Volume, 1);
     volume_row->addWidget(Volume_Text);
-    form->addRow(QStringLiteral("&Volume:"), volume_row);
+    // A row of a slider and its value: the label needs the slider named as
+    // its buddy, or it shows the "&" instead of a mnemonic.
+    auto* volume_label = new QLabel(QStringLiteral("&Volume:"));
+    volume_label->setBuddy(Volume);
+    form->addRow(volume_label, volume_row);
     Mute = new QCheckBox(QStringLiteral("&Mute"));
     form->addRow(QString(), Mute);
     Latency = new QSpinBox;

@@ -98,6 +98,31 @@ TEST_F(Pad_Input_Test, DefaultKeysArePortOnesOldKeys) {
     EXPECT_EQ(input_->Buttons(0), 0);
 }
 
+// A key pressed and let go between two frames is seen by the next frame, and
+// only that one; a held key stays down; focus loss forgets a tap as well.
+TEST_F(Pad_Input_Test, QuickTapBetweenFramesCountsForOneFrame) {
+    input_->Key_Down('S');
+    input_->Key_Up('S');
+    input_->Update();
+    EXPECT_EQ(input_->Buttons(0), Start);
+    input_->Update();
+    EXPECT_EQ(input_->Buttons(0), 0);
+
+    input_->Key_Down('Z');  // held over several frames, then let go
+    input_->Update();
+    input_->Update();
+    EXPECT_EQ(input_->Buttons(0), A);
+    input_->Key_Up('Z');
+    input_->Update();
+    EXPECT_EQ(input_->Buttons(0), 0);
+
+    input_->Key_Down('X');
+    input_->Key_Up('X');
+    input_->Release_Keys();
+    input_->Update();
+    EXPECT_EQ(input_->Buttons(0), 0);
+}
+
 TEST_F(Pad_Input_Test, OppositeDirectionsFilteredUnlessSwitchedOff) {
     input_->Key_Down(0x26);
     input_->Key_Down(0x28);

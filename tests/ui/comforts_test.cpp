@@ -22,6 +22,7 @@
 #include "nes/cartridge.h"
 #include "nes/console.h"
 #include "nes/palette.h"
+#include "rombrowser/open_rom_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/comforts.h"
 #include "ui/input_dialog.h"
@@ -201,6 +202,49 @@ private slots:
         QCOMPARE(Recent_Files(), std::vector<std::string>{path.toStdString()});
     }
 
+    // File > Open lists .zip archives with the hardware model, which opens
+    // the first .nes inside; the classic model's list stays .nes only.
+    void Rom_Browser_Lists_Archives_For_The_Hardware_Model_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("nes hardware") << Nes_Machine;
+        QTest::newRow("classic") << QByteArray();
+    }
+    void Rom_Browser_Lists_Archives_For_The_Hardware_Model() {
+        QFETCH(QByteArray, ini);
+        QVERIFY(Open_Main_Window(Window, Settings, ini));
+        const bool nes = Window->Machine() == Machine_Kind::Nes;
+        QTemporaryDir folder;
+        const QString zip = folder.filePath(QStringLiteral("demo.zip"));
+        QVERIFY(Write_All(zip, Stored_Zip({{"readme.txt", "hello"}, {"Demo.nes", Read_All(Demo_Path)}})));
+        QVERIFY(QFile::copy(Demo_Path, folder.filePath(QStringLiteral("plain.nes"))));
+        QVERIFY(Write_All(folder.filePath(QStringLiteral("notes.txt")), "not a cartridge"));
+        QStringList listed;
+        Script script;
+        script.Then([] { return Active_Modal<OpenROM>() != nullptr; }, [&] {
+            OpenROM* browser = Active_Modal<OpenROM>();
+            browser->Set_Folder(folder.path());
+            for (int i = 0; i < browser->Archivos->count(); ++i) listed << browser->Archivos->item(i)->text();
+            if (nes && Click_List_Item(browser->Archivos, QStringLiteral("demo.zip")))
+                browser->Boton_Abrir->click();
+            else
+                browser->Boton_Cancel->click();
+        });
+        if (nes)
+            script.Then([&] { return Emu_Flags.Loop_Running && Window->Nes->Frames_Run >= 3; },
+                        [&] { Window->Menu_Emu_Pause->trigger(); });
+        script.Start();
+        Window->Menu_File_Open->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && !Emu_Flags.Loop_Running; }));
+        if (nes) {
+            QCOMPARE(listed, (QStringList{QStringLiteral("demo.zip"), QStringLiteral("plain.nes")}));
+            QVERIFY(Window->Nes->Loaded());
+            QCOMPARE(QString::fromStdString(Window->Nes->Model().Rom_Path()), zip);
+            QCOMPARE(Recent_Files(), std::vector<std::string>{zip.toStdString()});
+        } else {
+            QCOMPARE(listed, QStringList{QStringLiteral("plain.nes")});
+        }
+    }
+
     void Drop_Of_Other_Files_Is_Refused_And_A_Bad_Archive_Says_Why() {
         QVERIFY(Open_Main_Window(Window, Settings, Nes_Machine));
         const QString text = Settings.filePath(QStringLiteral("notes.txt"));
@@ -241,6 +285,9 @@ private slots:
         items = Comfort().Menu_Recent->actions();
         QCOMPARE(items[0]->data().toString(), second);
         QVERIFY(items[1]->isSeparator());
+        QVERIFY2(Window->statusBar()->currentMessage().contains(first), qPrintable(Window->statusBar()->currentMessage()));
+        // The note is given as the menu opens: highlighting its items must not wipe it.
+        items[0]->showStatusText(Window->menuBar());  // as an open menu tells its menu bar
         QVERIFY2(Window->statusBar()->currentMessage().contains(first), qPrintable(Window->statusBar()->currentMessage()));
         QCOMPARE(Recent_Files(), std::vector<std::string>{second.toStdString()});
 
@@ -413,6 +460,74 @@ private slots:
         QVERIFY(!Comfort().Fast_Forwarding());
     }
 
+    // Run-ahead shows the picture of frames still to come while the console
+    // keeps its own course; the choice is kept, and Off shows the console's own.
+    void Run_Ahead_Shows_Later_Frames_And_Is_Kept() {
+        Nes_With_Demo();
+        const QByteArray bytes = Read_All(Demo_Path);
+        auto reference = std::make_unique<nes::Console>();
+        std::string error;
+        QVERIFY2(reference->Load(std::vector<uint8_t>(bytes.begin(), bytes.end()), Demo_Path.toStdString(), error),
+                 error.c_str());
+        auto shown_is = [&](const uint16_t* picture) {
+            std::vector<uint32_t> pixels(256 * 240);
+            nes::Picture_To_Rgb(picture, Window->Nes->Palette(), pixels.data());
+            const QImage& image = Window->Nes_Screen->Picture();
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 256; ++x)
+                    if ((image.pixel(x, y) & 0xFFFFFF) != (pixels[size_t(y) * 256 + x] & 0xFFFFFF)) return false;
+            return true;
+        };
+        QVERIFY(Comfort().Menu_Run_Ahead);
+        Comfort().Run_Ahead_Item[2]->trigger();
+        QCOMPARE(Comfort().Run_Ahead_Frames(), 2);
+        QCOMPARE(QString::fromStdString(Read_Setting("Comforts", "RunAhead")), QStringLiteral("2"));
+        for (int i = 0; i < 10; ++i) Comfort().Frame_Advance();
+        for (int i = 0; i < 10; ++i) reference->Run_Frame();
+        QVERIFY(Ram_Of(Console()) == Ram_Of(*reference));  // the console on its own course
+        QVERIFY(!shown_is(Console().Picture()));
+        for (int i = 0; i < 2; ++i) reference->Run_Frame();
+        QVERIFY(shown_is(reference->Picture()));  // two frames ahead on the screen
+
+        // A new window starts with the choice; Off shows the console's frame.
+        Window.reset();
+        Window = std::make_unique<Emu>();
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        QVERIFY(Comfort().Run_Ahead_Item[2]->isChecked());
+        QCOMPARE(Comfort().Run_Ahead_Frames(), 2);
+        QVERIFY2(Window->Nes->Open(Demo_Path.toStdString(), error), error.c_str());
+        Comfort().Run_Ahead_Item[0]->trigger();
+        for (int i = 0; i < 5; ++i) Comfort().Frame_Advance();
+        QVERIFY(shown_is(Console().Picture()));
+        QCOMPARE(QString::fromStdString(Read_Setting("Comforts", "RunAhead")), QStringLiteral("0"));
+    }
+
+    // A movie recorded in the window plays back to the same machine; a name
+    // typed without an ending gets ".vmv", so Play's list shows it.
+    void Movie_Records_And_Plays_Back_The_Same_Frames() {
+        Nes_With_Demo();
+        for (int i = 0; i < 5; ++i) Comfort().Frame_Advance();
+        const QString typed = Settings.filePath(QStringLiteral("walk"));
+        Comfort().Start_Recording(typed, false);
+        QTest::keyPress(Window->windowHandle(), Qt::Key_Right);
+        for (int i = 0; i < 30; ++i) Comfort().Frame_Advance();
+        QTest::keyRelease(Window->windowHandle(), Qt::Key_Right);
+        for (int i = 0; i < 10; ++i) Comfort().Frame_Advance();
+        const auto recorded_end = Ram_Of(Console());
+        Comfort().Stop_Movie();
+        QCOMPARE(Window->statusBar()->currentMessage(), QStringLiteral("Movie saved (40 frames)."));
+        QVERIFY(!QFile::exists(typed));
+        QVERIFY(QFile::exists(typed + QStringLiteral(".vmv")));
+
+        for (int i = 0; i < 20; ++i) Comfort().Frame_Advance();  // somewhere else by now
+        QVERIFY(Ram_Of(Console()) != recorded_end);
+        Comfort().Start_Playback(typed + QStringLiteral(".vmv"));
+        QCOMPARE(Window->statusBar()->currentMessage(), QStringLiteral("Playing walk.vmv (40 frames)."));
+        for (int i = 0; i < 40; ++i) Comfort().Frame_Advance();
+        QVERIFY(Ram_Of(Console()) == recorded_end);
+    }
+
     void Screenshot_Writes_The_Picture() {
         Nes_With_Demo();
         for (int i = 0; i < 20; ++i) Comfort().Frame_Advance();
@@ -453,6 +568,43 @@ private slots:
         QVERIFY(Wait_Until([&] { return !Window->isFullScreen(); }, 5000));
         QVERIFY(Window->menuBar()->isVisible());
         QVERIFY(!Window->Nes_Screen->Options().Integer_Scaling);  // the user's choice again
+    }
+
+    // A screenshot in full screen: its message shows once the bars are back,
+    // in place of the panels, not drawn over them.
+    void Message_From_Full_Screen_Shows_Alone_After_It() {
+        Nes_With_Demo();
+        Comfort().Frame_Advance();
+        Key(Qt::Key_F11);
+        QVERIFY(Wait_Until([&] { return Window->isFullScreen(); }, 5000));
+        Key(Qt::Key_F12);
+        Key(Qt::Key_Escape);
+        QVERIFY(Wait_Until([&] { return !Window->isFullScreen() && Window->statusBar()->isVisible(); }, 5000));
+        QVERIFY2(Window->statusBar()->currentMessage().startsWith(QStringLiteral("Screenshot saved")),
+                 qPrintable(Window->statusBar()->currentMessage()));
+        for (QLabel* panel : Window->StatusBar1_Panel) QVERIFY(!panel->isVisible());
+        Window->statusBar()->clearMessage();  // the message's time is up: the panels again
+        for (QLabel* panel : Window->StatusBar1_Panel) QVERIFY(panel->isVisible());
+    }
+
+    // A menu opened from the keyboard and closed with Esc hands the keys back
+    // to the game at once: the arrows steer the pad, not the menu bar.
+    void Esc_From_A_Menu_Gives_The_Arrows_Back_To_The_Game() {
+        Nes_With_Demo();
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        QTest::keyClick(Window.get(), Qt::Key_E, Qt::AltModifier);
+        QVERIFY(Wait_Until([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+        QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(Window->Menu_Emu));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        // Left in the menu bar's keyboard mode, the bar would hold the focus
+        // with its menu highlighted, and Down would open the menu again.
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(Window->menuBar()->activeAction() == nullptr);
+        QVERIFY(!Window->menuBar()->hasFocus());
+        QTest::keyClick(Window->menuBar(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
     }
 
     void Keys_Help_Keeps_Its_Labels_And_Adds_The_New_Keys() {

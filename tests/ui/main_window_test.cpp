@@ -8,6 +8,7 @@
 #include "machine/cpu6502.h"
 #include "tests/ui/ui_test_support.h"
 #include "rombrowser/open_rom_dialog.h"
+#include "ui/comforts.h"
 #include "ui/keys_dialog.h"
 #include "ui/main_window.h"
 #include "ui/screen_view.h"
@@ -112,7 +113,8 @@ private slots:
                                         {"&Frame Advance", true, false, false},
                                         {"Rewind\tBackspace (hold)", false, false, false},
                                         {"Fast-Forward\tTab (hold)", false, false, false},
-                                        {"Pause When &Inactive", true, true, false}});
+                                        {"Pause When &Inactive", true, true, false},
+                                        {"Run-&Ahead", true, false, false}});
         // Pause and Reset got keys; the new commands take keys nothing else uses.
         QCOMPARE(Window->Menu_Emu_Pause->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
         QCOMPARE(Window->Menu_Emu_Reset->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
@@ -120,6 +122,8 @@ private slots:
         QCOMPARE(Window->Menu_Emu->actions()[7]->menu(), Window->Menu_Machine);
         // Classic unless velnor32.ini says otherwise.
         Compare_Menu(Window->Menu_Machine, {{"&Classic", true, true, true}, {"&NES hardware", true, true, false}});
+        Compare_Menu(Window->Comfort->Menu_Run_Ahead,
+                     {{"&Off", true, true, true}, {"&1 Frame", true, true, false}, {"&2 Frames", true, true, false}});
         Compare_Menu(Window->Menu_Video, {{"Double Buffer", true, true, true},
                                           {"Use Masks", true, true, true},
                                           {"2X Mode (req. Double Buffer)", true, true, true},

@@ -149,6 +149,33 @@ private slots:
         }
         QCOMPARE(QString::fromStdString(Read_Setting("NES Video", "WindowScale")), QStringLiteral("2"));
     }
+
+    // 8:7 pixels and the overscan crop change the picture's shape: the window
+    // follows, so the chosen size still shows whole (with integer scaling a
+    // 2x window too narrow for 8:7 would show the picture at 1x).
+    void Aspect_And_Crop_Keep_The_Chosen_Size() {
+        QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n"));
+        Window->Menu_Window_Size_Scale[1]->trigger();
+        QVERIFY(Wait_Until([&] { return Window->Nes_Screen->size() == QSize(512, 480); }, 3000));
+        struct Case {
+            QAction* Item;
+            QSize Picture;
+        };
+        const Case cases[] = {
+            {Window->Menu_Nes_Aspect, QSize(585, 480)},  // 8:7 on
+            {Window->Menu_Nes_Crop, QSize(585, 448)},    // and 16 lines fewer
+            {Window->Menu_Nes_Aspect, QSize(512, 448)},  // square pixels again
+            {Window->Menu_Nes_Crop, QSize(512, 480)},    // all lines again
+        };
+        for (const Case& c : cases) {
+            c.Item->trigger();
+            QVERIFY2(Wait_Until([&] { return Window->Nes_Screen->size() == c.Picture; }, 3000),
+                     qPrintable(QStringLiteral("%1: %2x%3").arg(c.Item->text()).arg(Window->Nes_Screen->width())
+                                    .arg(Window->Nes_Screen->height())));
+            QCOMPARE(Nes_Target_Rect(Window->Nes_Screen->Options(), Window->Nes_Screen->size()),
+                     QRect(QPoint(0, 0), c.Picture));
+        }
+    }
 };
 
 QTEST_MAIN(Nes_View_Test)

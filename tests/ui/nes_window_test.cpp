@@ -4,8 +4,10 @@
 // a failed open and a halted CPU, ROM information, and the debugger stepping
 // the hardware model. The classic model's own runs are checked in
 // emulation_test; here they only show that a switch stops them.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
 #include <QFileInfo>
@@ -490,10 +492,18 @@ private slots:
         QVERIFY(!Window->Nes->Model().Console().Audio_Unit().Synthesis());  // no samples made for nobody
     }
 
+    // With run-ahead the real frame's sound is played, and only that: the
+    // frames looked ahead are silent, and their samples are never queued.
+    void Sound_Device_Sets_The_Pace_And_Pause_Drops_Its_Queue_data() {
+        QTest::addColumn<QByteArray>("comforts");
+        QTest::newRow("plain frames") << QByteArray();
+        QTest::newRow("run-ahead 2") << QByteArray("[Comforts]\r\nRunAhead=2\r\n");
+    }
     void Sound_Device_Sets_The_Pace_And_Pause_Drops_Its_Queue() {
+        QFETCH(QByteArray, comforts);
         Fake_Output::Log log;
         Sound_Link::Make_Output = [&log] { return std::make_unique<Fake_Output>(log, 100); };
-        Make_Window("[Machine]\r\nModel=nes\r\n");
+        Make_Window("[Machine]\r\nModel=nes\r\n" + comforts);
         std::string error;
         QVERIFY(Window->Nes->Open(Demo_Path.toStdString(), error));
         int64_t since = Frames();
@@ -515,6 +525,7 @@ private slots:
         // About 800 samples a frame at 48 kHz reached the device...
         const int64_t frames = Frames() - since;
         QVERIFY2(log.Queued_Total >= size_t(frames - 1) * 790, qPrintable(QString::number(log.Queued_Total)));
+        QVERIFY2(log.Queued_Total <= size_t(frames + 4) * 810, qPrintable(QString::number(log.Queued_Total)));
         // ...and no frame ran while the queue had no room for it.
         QVERIFY2(log.Most_Queued <= high + 2 * 800, qPrintable(QString("%1 > %2").arg(log.Most_Queued).arg(high)));
         QVERIFY(log.Paused);  // Pause stopped the device and dropped its queue
@@ -528,6 +539,9 @@ private slots:
         Sound_Options_Dialog* dialog = nullptr;
         QVERIFY(Wait_Until([&] { return (dialog = Window->findChild<Sound_Options_Dialog*>()) && dialog->isVisible(); }));
         QCOMPARE(dialog->Volume->value(), 30);
+        // Every mnemonic of the form leads somewhere (a label without a buddy shows its "&").
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().contains(QLatin1Char('&'))) QVERIFY2(label->buddy(), qPrintable(label->text()));
         QVERIFY(!dialog->Channel[3]->isChecked());
         QVERIFY(dialog->Channel[2]->isChecked());
         dialog->Volume->setValue(65);
@@ -617,6 +631,44 @@ private slots:
         QCOMPARE(int(seen[5].X), 0x36);
         QVERIFY(Lines(debugger->Registros).join(' ').contains(QStringLiteral("PC=")));
         QVERIFY(!debugger->isVisible());
+    }
+
+    // Waiting for a debugger button sleeps until a window event comes, as the
+    // classic loop does: over 300 ms of waiting the event loop wakes a few
+    // times, where a loop of plain yields would spin through it thousands of times.
+    void Debugger_Wait_On_The_Hardware_Model_Sleeps() {
+        Make_Window("[Machine]\r\nModel=nes\r\n");
+        const QString path = Roms.filePath(QStringLiteral("loop.nes"));
+        Write_Nrom(path, QByteArray("\x4C\x00\x80", 3));  // JMP $8000
+        std::string error;
+        QVERIFY2(Window->Nes->Open(path.toStdString(), error), error.c_str());
+        Window->Menu_Emu_Debugg->trigger();
+        QVERIFY(Wait_Until([] { return Emu_Flags.Debug_Active != 0; }));
+        Debugger* debugger = Window->findChild<Debugger*>();
+        QVERIFY(debugger);
+
+        int wakes = -1, sleeps = 0;
+        QMetaObject::Connection woke, slept;
+        Script script;
+        script.Then([] { return Emu_Flags.Loop_Running && Emu_Flags.Debug_Command == 0; }, [&] {
+            // The script's own timer stops after this step, leaving the loop alone with its wait.
+            auto* dispatcher = QAbstractEventDispatcher::instance();
+            wakes = 0;
+            woke = connect(dispatcher, &QAbstractEventDispatcher::awake, this, [&] { ++wakes; });
+            slept = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [&] { ++sleeps; });
+            QTimer::singleShot(300, this, [&] {
+                disconnect(woke);
+                disconnect(slept);
+                debugger->Boton_Paso[3]->click();  // Close
+                Window->Menu_Emu_Pause->trigger();
+            });
+        });
+        script.Start();
+        Window->Menu_Emu_Start->trigger();
+        QVERIFY(Wait_Until([&] { return script.Done() && Nothing_Runs(); }));
+        QVERIFY2(sleeps >= 1, "the wait never slept");
+        QVERIFY2(wakes >= 0 && wakes < 100, qPrintable(QStringLiteral("%1 wake-ups while waiting").arg(wakes)));
+        QCOMPARE(Emu_Flags.Debug_Active, Flag(0));
     }
 };
 

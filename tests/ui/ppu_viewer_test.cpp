@@ -3,6 +3,7 @@
 // the scroll rectangle), and the window opening from the View menu with the
 // hardware model and refreshing once a frame only while it is open.
 #include <QFileInfo>
+#include <QScreen>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/main_window.h"
 #include "ui/nes_session.h"
+#include "ui/nes_view.h"
 #include "ui/ppu_viewer.h"
 
 namespace {
@@ -182,6 +184,43 @@ private slots:
         // The demo's player sprite is in the copy: sprite 0 at x 124.
         QCOMPARE(int(viewer->Data().Oam[3]), 124);
         QVERIFY(!viewer->Sprite_Box->pixmap().isNull());
+    }
+
+    // Beside the main window where the screen has room, pulled back onto
+    // the screen where it has not (screen 0,0 1280x1000, viewer 560x530).
+    void Viewer_Place_Beside_The_Window_Within_The_Screen_data() {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("room on the right") << QRect(100, 50, 520, 540) << QPoint(628, 50);
+        QTest::newRow("just fits") << QRect(0, 0, 712, 540) << QPoint(720, 0);
+        QTest::newRow("one pixel short") << QRect(0, 0, 713, 540) << QPoint(720, 0);
+        QTest::newRow("wide window: at the screen's right edge") << QRect(200, 100, 1000, 900) << QPoint(720, 100);
+        QTest::newRow("low window: raised to fit") << QRect(100, 700, 520, 200) << QPoint(628, 470);
+        QTest::newRow("above the screen: lowered") << QRect(100, -40, 520, 200) << QPoint(628, 0);
+    }
+    void Viewer_Place_Beside_The_Window_Within_The_Screen() {
+        QFETCH(QRect, owner);
+        QFETCH(QPoint, expected);
+        const QRect area(0, 0, 1280, 1000);
+        const QSize outer(560, 530);
+        const QPoint at = Ppu_Viewer_Place(owner, outer, area);
+        QCOMPARE(at, expected);
+        QVERIFY(area.contains(QRect(at, outer)));
+    }
+
+    // The window's own placement uses it: at 3x the viewer still shows whole.
+    void Viewer_Opens_On_The_Screen() {
+        QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n"));
+        Window->Menu_Window_Size_Scale[2]->trigger();
+        const QSize picture = Nes_Scaled_Size(Window->Nes_Screen->Options(), 3);
+        QVERIFY(Wait_Until([&] { return Window->Nes_Screen->size() == picture; }, 3000));
+        Window->Menu_Ppu_Viewer->trigger();
+        Ppu_Viewer* viewer = nullptr;
+        QVERIFY(Wait_Until([&] { return (viewer = Window->findChild<Ppu_Viewer*>()) && viewer->isVisible(); }));
+        const QRect area = Window->screen()->availableGeometry();
+        const QRect frame = viewer->frameGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("viewer at %1,%2 %3x%4 on %5x%6").arg(frame.x())
+                     .arg(frame.y()).arg(frame.width()).arg(frame.height()).arg(area.width()).arg(area.height())));
     }
 
     void Viewer_Is_Only_For_The_Hardware_Model() {
