@@ -140,13 +140,13 @@ constexpr int Write_Dots_Before = 1;
 template <int Before>
 inline void Console::Clock_Before_Access() {
     ++cycle_counter_;
-    for (int i = 0; i < Before; ++i) ppu_.Tick();
+    ppu_.Tick(Before);
 }
 
 template <int Before>
 inline void Console::Clock_After_Access() {
     apu_.Cpu_Cycle();
-    for (int i = Before; i < 3; ++i) ppu_.Tick();
+    ppu_.Tick(3 - Before);
 }
 
 // Inlined into the CPU's instruction code (the CPU template is instantiated
@@ -173,8 +173,9 @@ inline uint8_t Console::Decode_Read(uint16_t address) {
         value = ram_[address & 0x7FF];
     } else if (address < 0x4000) {          // PPU registers, mirrored every 8 bytes
         value = ppu_.Cpu_Read(address & 7);
-    } else if (address >= 0x4020) {         // the cartridge
-        value = board_->Cpu_Read(address, open_bus_);
+    } else if (address >= 0x4020) {         // the cartridge: PRG straight from its window
+        const uint8_t* window = board_->Cpu_Read_Window[address >> 13];
+        value = window ? window[address & 0x1FFF] : board_->Cpu_Read(address, open_bus_);
     } else if (address == 0x4015) {
         // Inside the 2A03: bit 5 is open bus, and the value never reaches the
         // external data bus, so the open-bus latch keeps its old value.

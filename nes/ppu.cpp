@@ -272,18 +272,19 @@ void Ppu::Render_Tile(int d0) {
         }
     }
     Fetch_Tile(d0);
-    if (d0 + 7 >= 64) {
-        for (int d = std::max(d0, 64); d <= d0 + 7; ++d) {
-            if (d == 64) {
-                Sprite_Clear();
-            } else if (d == 65) {
-                eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
-                eval_done_ = false;
-                eval_first_ = true;
-                if (whole_evaluation_) Sprite_Evaluate_Line();
-            } else if ((d & 1) == 0 && !whole_evaluation_) {
-                Sprite_Evaluate();
-            }
+    // Sprites: dot 64 (the last of the tile at 57) ends the clearing; dot 65
+    // starts the evaluation, whose steps fall on the even dots, four a tile.
+    if (d0 == 57) {
+        Sprite_Clear();
+    } else if (d0 >= 65) {
+        if (d0 == 65) {
+            eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
+            eval_done_ = false;
+            eval_first_ = true;
+            if (whole_evaluation_) Sprite_Evaluate_Line();
+        }
+        if (!whole_evaluation_) {
+            for (int i = 0; i < 4; ++i) Sprite_Evaluate();
         }
     }
     if (d0 == 249) Increment_Y();

@@ -37,6 +37,19 @@ public:
         if (++dot_ >= quiet_until_) Step();
     }
 
+    // `count` dots (1 or 2) at once: where none of them is a stop, only the
+    // counters move, which is what `count` calls of Tick would do (/NMI can't
+    // change between dots without a Step or a register access).
+    void Tick(int count) {
+        if (dot_ + count < quiet_until_) [[likely]] {
+            dot_ += count;
+            dots_ += uint64_t(count);
+            Nmi_Output = nmi_level_;
+            return;
+        }
+        for (int i = 0; i < count; ++i) Tick();
+    }
+
     // Brings a visible line that runs behind the clock up to the current dot;
     // the console calls it before a write to the board (a CHR bank or
     // mirroring change must not reach dots already past).
