@@ -2,7 +2,8 @@
 // one core, with the PPU's and APU's timing running: on the demo cartridge
 // and on a CPU-heavy program (a tight loop of loads, ALU work, indexed
 // stores, read-modify-write and a subroutine, built here as an NROM image).
-// Argument 0 runs without sound synthesis (timing only), 1 with it.
+// and on a sprite scene. Argument 0 runs without sound synthesis (timing
+// only), 1 with it.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -59,6 +60,7 @@ void Run_Frames(benchmark::State& state, const std::vector<uint8_t>& file) {
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["cpu_cycles_per_frame"] = double(console.Cpu_Cycles()) / double(frames + 10);
+    state.counters["skipped_per_frame"] = double(console.Skipped_Cycles()) / double(frames + 10);
 }
 
 void BM_Nes_Demo_Frames(benchmark::State& state) {
@@ -70,5 +72,14 @@ BENCHMARK(BM_Nes_Demo_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Nes_Cpu_Heavy_Frames(benchmark::State& state) { Run_Frames(state, Cpu_Heavy_Rom()); }
 BENCHMARK(BM_Nes_Cpu_Heavy_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Rendering with many sprites: a full background and 64 sprites bouncing
+// around (tests/nes/roms/sprite_scene.s), eight on many lines.
+void BM_Nes_Sprite_Scene_Frames(benchmark::State& state) {
+    std::ifstream in(std::string(VELNOR_NES_TEST_ROM_DIR) + "/sprite_scene.nes", std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Run_Frames(state, file);
+}
+BENCHMARK(BM_Nes_Sprite_Scene_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

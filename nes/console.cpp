@@ -6,6 +6,7 @@
 // from the CPU in Run_Dma.
 #include "nes/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if __has_include("nes/battery_file.h")
@@ -96,7 +97,38 @@ void Console::Run_Until(bool frame) {
 
 void Console::Run_Frame() {
     ppu_.Frame_Ready = false;
+    skip_loops_ = Skip_Idle_Loops && !Before_Instruction;
+    impure_cycle_ = cycle_counter_;  // no loop seen before counts
     Run_Until(true);
+    skip_loops_ = false;
+}
+
+// The CPU has just jumped back. When it lands where the last jump back
+// landed, with the same registers, and nothing in between wrote, read an
+// I/O register or took a DMA or an interrupt, that pass of the loop only
+// read memory that nothing else changes: each further pass is the same,
+// cycle for cycle, until something outside the CPU happens. So whole passes
+// are skipped up to the next such event: an APU event (frame counter, DMC,
+// sound), a change of /NMI or the end of the frame, a fetch a watching board
+// is told of. The IRQ line must be the same at both landings: it only goes
+// low again through an access, so it stayed as it is all along.
+void Console::Loop_Back() {
+    if (!skip_loops_ || ppu_.Frame_Ready) return;  // the frame ended in this instruction
+    const Loop_Mark here{cpu_.Pc, cpu_.A, cpu_.X, cpu_.Y, cpu_.P, cpu_.S, Irq_Line()};
+    if (here == loop_mark_ && impure_cycle_ <= loop_mark_cycle_ && cpu_.Interrupts_Idle() &&
+        !oam_dma_pending_ && !apu_.Dmc_Dma_Request) {
+        const uint64_t period = cycle_counter_ - loop_mark_cycle_;
+        const uint64_t room = std::min<uint64_t>(apu_.Quiet_Cycles(), uint64_t(ppu_.Quiet_Dots()) / 3);
+        const uint64_t cycles = room / period * period;
+        if (cycles) {
+            cycle_counter_ += cycles;
+            apu_.Skip(cycles);
+            ppu_.Advance(int(cycles * 3));
+            skipped_cycles_ += cycles;
+        }
+    }
+    loop_mark_ = here;
+    loop_mark_cycle_ = cycle_counter_;
 }
 
 bool Console::Step_Instruction() {
@@ -162,6 +194,7 @@ inline uint8_t Console::Read(uint16_t address) {
 
 inline void Console::Write(uint16_t address, uint8_t value) {
     Clock_Before_Access<Write_Dots_Before>();
+    impure_cycle_ = cycle_counter_;
     Decode_Write(address, value);
     Clock_After_Access<Write_Dots_Before>();
 }
@@ -172,19 +205,28 @@ inline uint8_t Console::Decode_Read(uint16_t address) {
     if (address < 0x2000) {                 // 2 KiB RAM, mirrored to $1FFF
         value = ram_[address & 0x7FF];
     } else if (address < 0x4000) {          // PPU registers, mirrored every 8 bytes
+        impure_cycle_ = cycle_counter_;
         value = ppu_.Cpu_Read(address & 7);
     } else if (address >= 0x4020) {         // the cartridge: PRG straight from its window
         const uint8_t* window = board_->Cpu_Read_Window[address >> 13];
-        value = window ? window[address & 0x1FFF] : board_->Cpu_Read(address, open_bus_);
-    } else if (address == 0x4015) {
-        // Inside the 2A03: bit 5 is open bus, and the value never reaches the
-        // external data bus, so the open-bus latch keeps its old value.
-        return uint8_t((apu_.Read_Status() & ~0x20) | (open_bus_ & 0x20));
-    } else if (address == 0x4016 || address == 0x4017) {
-        // Pads drive bit 0 (bits 1-4 are unused by standard pads); the top bits float.
-        value = uint8_t((open_bus_ & 0xE0) | Pad_Read(address - 0x4016));
-    } else {                                // write-only APU / DMA registers, test mode
-        value = open_bus_;
+        if (window) {
+            value = window[address & 0x1FFF];
+        } else {
+            impure_cycle_ = cycle_counter_;
+            value = board_->Cpu_Read(address, open_bus_);
+        }
+    } else {
+        impure_cycle_ = cycle_counter_;
+        if (address == 0x4015) {
+            // Inside the 2A03: bit 5 is open bus, and the value never reaches the
+            // external data bus, so the open-bus latch keeps its old value.
+            return uint8_t((apu_.Read_Status() & ~0x20) | (open_bus_ & 0x20));
+        } else if (address == 0x4016 || address == 0x4017) {
+            // Pads drive bit 0 (bits 1-4 are unused by standard pads); the top bits float.
+            value = uint8_t((open_bus_ & 0xE0) | Pad_Read(address - 0x4016));
+        } else {                            // write-only APU / DMA registers, test mode
+            value = open_bus_;
+        }
     }
     open_bus_ = value;
     return value;
@@ -294,6 +336,7 @@ uint8_t Console::Peek(uint16_t address) const {
         }
         if (dmc_wait > 0) --dmc_wait;
     }
+    impure_cycle_ = cycle_counter_;  // stolen cycles: no loop pass around them repeats
 }
 
 // ---- Save states --------------------------------------------------------------------

@@ -184,6 +184,8 @@ public:
 
     // True when the next Step will enter the interrupt sequence.
     bool Interrupt_Pending() const { return take_nmi_prev_ || take_irq_prev_; }
+    // Nothing latched: no NMI edge waiting, no IRQ being acted on.
+    bool Interrupts_Idle() const { return !(nmi_detected_ | take_nmi_prev_ | irq_run_ | take_irq_prev_); }
 
     std::string Halt_Message() const;
 
@@ -231,6 +233,11 @@ private:
         Poll();
     }
     uint8_t Fetch() { return Read(Pc++); }
+    // A jump or branch back to an earlier address has just finished; a bus
+    // that looks for idle loops is told (Loop_Back), others are not asked.
+    void Jumped_Back() {
+        if constexpr (requires(Bus& b) { b.Loop_Back(); }) bus_.Loop_Back();
+    }
     void Push(uint8_t value) { Write(uint16_t(0x100 | S--), value); }
     uint8_t Pull() { return Read(uint16_t(0x100 | ++S)); }
 
@@ -390,7 +397,9 @@ private:
             if (irq_run_ && !take_irq_prev_) irq_run_ = false;
             Read(Pc);
         }
+        const bool back = target < Pc;
         Pc = target;
+        if (back) Jumped_Back();
     }
 
     // SHA/SHX/SHY/TAS store value & (high byte of the base + 1); when the
@@ -452,8 +461,10 @@ void Cpu<Bus>::Execute() {
         }
         case Mode::Abs: {
             if (op == Op::JMP) {  // JMP abs: 3 cycles, the second byte goes straight to PC
+                const uint16_t at = uint16_t(Pc - 1);
                 const uint8_t lo = Fetch();
                 Pc = uint16_t(lo | Fetch() << 8);
+                if (Pc <= at) Jumped_Back();
                 return;
             }
             if (op == Op::JSR) break;  // its own cycle order below

@@ -139,6 +139,36 @@ void Ppu::Step() {
     }
 }
 
+void Ppu::Advance(int count) {
+    while (count > 0) {
+        const int quiet = quiet_until_ - dot_ - 1;  // ticks that reach no stop
+        if (quiet > 0) {
+            const int k = std::min(quiet, count);
+            dot_ += k;
+            dots_ += uint64_t(k);
+            Nmi_Output = nmi_level_;
+            count -= k;
+        } else {
+            Tick();
+            --count;
+        }
+    }
+}
+
+int Ppu::Quiet_Dots() const {
+    if (!mapper_) return 0;
+    if (mapper_->Watches_Ppu_Bus) return std::max(quiet_until_ - dot_ - 1, 0);
+    constexpr int Line = 341, Frame = 262 * Line;
+    const int here = scanline_ * Line + dot_;
+    int nearest = Frame;
+    for (const int event : {241 * Line + 1, 261 * Line + 1}) {
+        int distance = event - here;
+        if (distance <= 0) distance += Frame - 1;  // the odd frame may be a dot short
+        nearest = std::min(nearest, distance);
+    }
+    return nearest - 1;
+}
+
 void Ppu::New_Line() {
     dot_ = 0;
     if (++scanline_ == 262) {

@@ -50,6 +50,15 @@ public:
         for (int i = 0; i < count; ++i) Tick();
     }
 
+    // `count` dots, as `count` calls of Tick would run them (stops included).
+    void Advance(int count);
+    // How many dots may pass (Advance) before the PPU could change what a
+    // program sees without touching a register: the /NMI line and the
+    // frame's end (vblank on 241/1, its end on 261/1), and with a board
+    // that watches the bus, the next fetch it is told of (which may raise
+    // its IRQ).
+    int Quiet_Dots() const;
+
     // Brings a visible line that runs behind the clock up to the current dot;
     // the console calls it before a write to the board (a CHR bank or
     // mirroring change must not reach dots already past).
