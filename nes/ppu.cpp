@@ -214,8 +214,14 @@ void Ppu::Catch_Up(int target) {
             return;
         }
         if ((d & 7) == 1 && d <= 249 && d + 7 <= target) {
-            Render_Tile(d);
-            d += 8;
+            if (mapper_->Watches_Ppu_Bus) {
+                Render_Tile(d);
+                d += 8;
+            } else {
+                const int tiles = std::min((target - d + 1) >> 3, ((249 - d) >> 3) + 1);
+                Render_Tiles(d, tiles);
+                d += 8 * tiles;
+            }
         } else {
             Render_Dot(d);
             ++d;
@@ -246,6 +252,99 @@ void Ppu::Catch_Up(int target) {
     at_shift_low_ = uint16_t((at_shift_low_ << 8) | ((bg_attr_ & 1) ? 0xFF : 0));
     at_shift_high_ = uint16_t((at_shift_high_ << 8) | ((bg_attr_ & 2) ? 0xFF : 0));
     Increment_X();
+}
+
+// `count` tiles from dot d0 on at once, for a board that doesn't watch the
+// bus: what Render_Tile does for each, with the pipeline in locals (the
+// picture's stores can't be told apart from the members otherwise). The
+// sprite work of those dots (clearing, evaluation) touches nothing the
+// pixels or fetches use, so it follows the pixels.
+void Ppu::Render_Tiles(int d0, int count) {
+    const Ppu_Memory_Map& map = mapper_->Map;
+    uint16_t colours[32], bg_colours[16];
+    std::memcpy(colours, colours_, sizeof colours);
+    std::memcpy(bg_colours, bg_colours_, sizeof bg_colours);
+    uint16_t v = v_;
+    uint16_t shift_low = bg_shift_low_, shift_high = bg_shift_high_;
+    uint16_t at_low = at_shift_low_, at_high = at_shift_high_;
+    uint8_t name = bg_name_, attr_bits = bg_attr_, low = bg_low_, high = bg_high_;
+    const unsigned fine_x = x_;
+    const unsigned pattern_base = (ctrl_ & 0x10) << 8;
+    const bool bg_on = mask_ & 0x08, bg_left = mask_ & 0x02;
+    const bool sprites_on = mask_ & 0x10, sprites_left = mask_ & 0x04;
+    const bool any_line_sprites = line_sprites_ != 0;
+    bool hit = false;
+    uint16_t* out = picture_ + scanline_ * Width + (d0 - 1);
+    for (int t = 0; t < count; ++t, out += 8) {
+        const int x0 = d0 - 1 + 8 * t;
+        uint32_t pixels = 0;
+        if (bg_on && (x0 >= 8 || bg_left)) {
+            pixels = Spread4[uint8_t((shift_low << fine_x) >> 8)] | Spread4[uint8_t((shift_high << fine_x) >> 8)] << 1 |
+                     Spread4[uint8_t((at_low << fine_x) >> 8)] << 2 | Spread4[uint8_t((at_high << fine_x) >> 8)] << 3;
+        }
+        uint64_t any_sprite = 0;
+        if (any_line_sprites && sprites_on && (x0 >= 8 || sprites_left)) std::memcpy(&any_sprite, sprite_line_ + x0, 8);
+        if (!any_sprite) {
+            for (int i = 0; i < 8; ++i) out[i] = bg_colours[(pixels >> (4 * i)) & 15];
+        } else {
+            const uint8_t* sprites = sprite_line_ + x0;
+            for (int i = 0; i < 8; ++i) {
+                const unsigned nibble = (pixels >> (4 * i)) & 15;
+                unsigned index = (nibble & 3) ? nibble : 0;
+                const uint8_t sprite = sprites[i];
+                if (sprite) {
+                    if (index) {
+                        if ((sprite & 0x40) && x0 + i != 255) hit = true;
+                        if (!(sprite & 0x20)) index = sprite & 0x1F;
+                    } else {
+                        index = sprite & 0x1F;
+                    }
+                }
+                out[i] = colours[index];
+            }
+        }
+        // The tile's fetches and the reload, as Fetch_Tile.
+        const uint8_t* table = map.Name_Table[(v >> 10) & 3];
+        name = table[v & 0x3FF];
+        const uint8_t attr = table[0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 0x07)];
+        attr_bits = (attr >> (((v >> 4) & 4) | (v & 2))) & 3;
+        const unsigned address = pattern_base | (unsigned(name) << 4) | ((v >> 12) & 7);
+        const uint8_t* bank = map.Chr[address >> 10];
+        low = bank[address & 0x3FF];
+        high = bank[(address & 0x3FF) | 8];
+        shift_low = uint16_t((shift_low << 8) | low);
+        shift_high = uint16_t((shift_high << 8) | high);
+        at_low = uint16_t((at_low << 8) | ((attr_bits & 1) ? 0xFF : 0));
+        at_high = uint16_t((at_high << 8) | ((attr_bits & 2) ? 0xFF : 0));
+        v = (v & 0x001F) == 31 ? uint16_t((v & ~0x001F) ^ 0x0400) : uint16_t(v + 1);
+    }
+    v_ = v;
+    bg_shift_low_ = shift_low;
+    bg_shift_high_ = shift_high;
+    at_shift_low_ = at_low;
+    at_shift_high_ = at_high;
+    bg_name_ = name;
+    bg_attr_ = attr_bits;
+    bg_low_ = low;
+    bg_high_ = high;
+    if (hit) status_ |= 0x40;
+    for (int t = 0; t < count; ++t) {
+        const int d = d0 + 8 * t;
+        if (d == 57) {
+            Sprite_Clear();
+        } else if (d >= 65) {
+            if (d == 65) {
+                eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
+                eval_done_ = false;
+                eval_first_ = true;
+                if (whole_evaluation_) Sprite_Evaluate_Line();
+            }
+            if (!whole_evaluation_) {
+                for (int i = 0; i < 4; ++i) Sprite_Evaluate();
+            }
+        }
+        if (d == 249) Increment_Y();
+    }
 }
 
 // Dots 257-340 of a visible line at once: the horizontal copy, the eight
@@ -535,27 +634,39 @@ void Ppu::Sprite_Clear() { std::memset(secondary_, 0xFF, sizeof secondary_); }
 void Ppu::Sprite_Evaluate_Line() {
     int steps = 96;
     if ((oam_addr_ & 3) == 0) {
+        // In locals: the byte stores into secondary OAM could otherwise be
+        // any member, and each would be read back.
         const unsigned height = (ctrl_ & 0x20) ? 16 : 8;
-        while (eval_checked_ < 64 && eval_found_ < 8) {
-            const uint8_t y = oam_[oam_addr_];
-            uint8_t* slot = secondary_ + eval_found_ * 4;
+        const int line = scanline_;
+        uint8_t address = oam_addr_, bus = oam_bus_;
+        int found = eval_found_, checked = eval_checked_;
+        bool first = eval_first_, sprite0 = sprite0_next_;
+        while (checked < 64 && found < 8) {
+            const uint8_t y = oam_[address];
+            uint8_t* slot = secondary_ + found * 4;
             slot[0] = y;
-            if (unsigned(scanline_ - y) < height) {
-                if (eval_first_) sprite0_next_ = true;
-                slot[1] = oam_[uint8_t(oam_addr_ + 1)];
-                slot[2] = oam_[uint8_t(oam_addr_ + 2)];
-                slot[3] = oam_bus_ = oam_[uint8_t(oam_addr_ + 3)];
-                ++eval_found_;
+            if (unsigned(line - y) < height) {
+                if (first) sprite0 = true;
+                slot[1] = oam_[uint8_t(address + 1)];
+                slot[2] = oam_[uint8_t(address + 2)];
+                slot[3] = bus = oam_[uint8_t(address + 3)];
+                ++found;
                 steps -= 4;
             } else {
-                oam_bus_ = y;
+                bus = y;
                 --steps;
             }
-            eval_first_ = false;
-            oam_addr_ = uint8_t(oam_addr_ + 4);
-            ++eval_checked_;
+            first = false;
+            address = uint8_t(address + 4);
+            ++checked;
         }
-        if (eval_checked_ == 64) {
+        oam_addr_ = address;
+        oam_bus_ = bus;
+        eval_found_ = uint8_t(found);
+        eval_checked_ = uint8_t(checked);
+        eval_first_ = first;
+        sprite0_next_ = sprite0;
+        if (checked == 64) {
             eval_done_ = true;
             oam_addr_ = uint8_t(oam_addr_ + 4 * steps);  // the steps left only move the pointer
             return;

@@ -112,6 +112,7 @@ private:
     void Render_Dot(int dot);
     void Catch_Up(int target);
     void Render_Tile(int first_dot);
+    void Render_Tiles(int first_dot, int count);
     void Fetch_Tile(int first_dot);
     void Write_Register(int reg, uint8_t value);
     void Notify_At(uint16_t address, int dot);
