@@ -26,7 +26,7 @@ std::vector<uint8_t> Cpu_Heavy_Rom() {
         0xFE, 0x00, 0x05,  // INC $0500,X
         0x20, 0x40, 0x80,  // JSR $8040
         0xE8,              // INX
-        0xD0, 0xE8,        // BNE inner
+        0xD0, 0xE9,        // BNE inner
         0x4C, 0x00, 0x80,  // JMP loop
     };
     std::vector<uint8_t> file = {'N', 'E', 'S', 0x1A, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -36,9 +36,9 @@ std::vector<uint8_t> Cpu_Heavy_Rom() {
     std::copy(subroutine.begin(), subroutine.end(), prg.begin() + 0x40);  // LDA/CLC/ADC/STA zp; INY; RTS
     prg[0x7FFC] = 0x00;
     prg[0x7FFD] = 0x80;
-    prg[0x7FFA] = prg[0x7FFE] = 0x48;  // NMI/IRQ: an RTI at $8048
+    prg[0x7FFA] = prg[0x7FFE] = 0x50;  // NMI/IRQ: an RTI at $8050, after the subroutine's RTS
     prg[0x7FFB] = prg[0x7FFF] = 0x80;
-    prg[0x48] = 0x40;
+    prg[0x50] = 0x40;
     file.insert(file.end(), prg.begin(), prg.end());
     file.insert(file.end(), 0x2000, 0);
     return file;
