@@ -13,8 +13,11 @@
 // The CPU owns only its registers and its interrupt-detection latches.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "nes/state.h"
 
@@ -214,7 +217,7 @@ private:
     }
 
     // End of a cycle (φ2): the edge and level detectors look at the lines.
-    void Poll() {
+    [[gnu::always_inline]] void Poll() {
         take_nmi_prev_ = nmi_detected_;
         const bool nmi = bus_.Nmi_Line();
         if (nmi && !nmi_line_prev_) nmi_detected_ = true;
@@ -223,16 +226,16 @@ private:
         irq_run_ = bus_.Irq_Line() && !(P & Flag_I);
     }
 
-    uint8_t Read(uint16_t address) {
+    [[gnu::always_inline]] uint8_t Read(uint16_t address) {
         const uint8_t value = bus_.Read(address);
         Poll();
         return value;
     }
-    void Write(uint16_t address, uint8_t value) {
+    [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) {
         bus_.Write(address, value);
         Poll();
     }
-    uint8_t Fetch() { return Read(Pc++); }
+    [[gnu::always_inline]] uint8_t Fetch() { return Read(Pc++); }
     // A jump or branch back to an earlier address has just finished; a bus
     // that looks for idle loops is told (Loop_Back), others are not asked.
     void Jumped_Back() {
@@ -417,7 +420,23 @@ private:
         Pc = Halt_Address;
     }
 
-    void Execute();
+    // One instruction: the opcode fetch, then its own copy of the code
+    // below with the operation, mode and access kind fixed at compile time
+    // (the switches fold away), reached through a table.
+    void Execute() {
+        const uint8_t opcode = Fetch();
+        Handlers[opcode](*this);
+    }
+    template <uint8_t Opcode>
+    static void Run_Opcode(Cpu& cpu) { cpu.template Execute_Opcode<Opcode>(); }
+    template <size_t... I>
+    static constexpr auto Make_Handlers(std::index_sequence<I...>) {
+        return std::array<void (*)(Cpu&), 256>{&Run_Opcode<uint8_t(I)>...};
+    }
+    static constexpr std::array<void (*)(Cpu&), 256> Handlers = Make_Handlers(std::make_index_sequence<256>{});
+
+    template <uint8_t Opcode>
+    void Execute_Opcode();
 };
 
 template <class Bus>
@@ -433,11 +452,12 @@ std::string Cpu<Bus>::Halt_Message() const {
 }
 
 template <class Bus>
-void Cpu<Bus>::Execute() {
-    const uint8_t opcode = Fetch();
-    const Op op = Opcode_Op[opcode];
-    const Mode mode = Opcode_Mode[opcode];
-    const Access access = Op_Access(op);
+template <uint8_t Opcode>
+void Cpu<Bus>::Execute_Opcode() {
+    constexpr uint8_t opcode = Opcode;
+    constexpr Op op = Opcode_Op[opcode];
+    constexpr Mode mode = Opcode_Mode[opcode];
+    constexpr Access access = Op_Access(op);
 
     // ---- Addressing: the operand address, with each mode's dummy reads ------
     uint16_t address = 0;

@@ -37,7 +37,7 @@ public:
         if (++dot_ >= quiet_until_) Step();
     }
 
-    // `count` dots (1 or 2) at once: where none of them is a stop, only the
+    // `count` dots (1 to 3) at once: where none of them is a stop, only the
     // counters move, which is what `count` calls of Tick would do (/NMI can't
     // change between dots without a Step or a register access).
     void Tick(int count) {
