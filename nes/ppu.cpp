@@ -57,6 +57,14 @@ Ppu::Ppu() { Reset(true); }
 void Ppu::Refresh_Colours() {
     for (int i = 0; i < 32; ++i) colours_[i] = uint16_t((palette_[i] & grey_mask_) | emphasis_);
     for (int i = 0; i < 16; ++i) bg_colours_[i] = colours_[(i & 3) ? i : 0];  // pattern 0: the backdrop
+    bg_pairs_stale_ = true;
+}
+
+// Two background pixels (two 4-bit fields, the first in the low half) as the
+// two picture entries, the first in the low half; built when first needed.
+void Ppu::Refresh_Background_Pairs() {
+    for (int i = 0; i < 256; ++i) bg_pairs_[i] = uint32_t(bg_colours_[i & 15]) | uint32_t(bg_colours_[i >> 4]) << 16;
+    bg_pairs_stale_ = false;
 }
 
 void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
@@ -261,9 +269,10 @@ void Ppu::Catch_Up(int target) {
 // pixels or fetches use, so it follows the pixels.
 void Ppu::Render_Tiles(int d0, int count) {
     const Ppu_Memory_Map& map = mapper_->Map;
-    uint16_t colours[32], bg_colours[16];
+    if (bg_pairs_stale_) Refresh_Background_Pairs();
+    uint16_t colours[32];
     std::memcpy(colours, colours_, sizeof colours);
-    std::memcpy(bg_colours, bg_colours_, sizeof bg_colours);
+    const uint32_t* pairs = bg_pairs_;
     uint16_t v = v_;
     uint16_t shift_low = bg_shift_low_, shift_high = bg_shift_high_;
     uint16_t at_low = at_shift_low_, at_high = at_shift_high_;
@@ -285,7 +294,10 @@ void Ppu::Render_Tiles(int d0, int count) {
         uint64_t any_sprite = 0;
         if (any_line_sprites && sprites_on && (x0 >= 8 || sprites_left)) std::memcpy(&any_sprite, sprite_line_ + x0, 8);
         if (!any_sprite) {
-            for (int i = 0; i < 8; ++i) out[i] = bg_colours[(pixels >> (4 * i)) & 15];
+            const uint64_t left = pairs[pixels & 0xFF] | uint64_t(pairs[(pixels >> 8) & 0xFF]) << 32;
+            const uint64_t right = pairs[(pixels >> 16) & 0xFF] | uint64_t(pairs[pixels >> 24]) << 32;
+            std::memcpy(out, &left, 8);
+            std::memcpy(out + 4, &right, 8);
         } else {
             const uint8_t* sprites = sprite_line_ + x0;
             for (int i = 0; i < 8; ++i) {
@@ -352,7 +364,11 @@ void Ppu::Render_Tiles(int d0, int count) {
 void Ppu::Render_Line_End() {
     oam_addr_ = 0;
     v_ = uint16_t((v_ & ~0x041F) | (t_ & 0x041F));
-    for (int d = 258; d <= 320; d += 2) Sprite_Fetch(d);
+    if (mapper_->Watches_Ppu_Bus) {
+        for (int d = 258; d <= 320; d += 2) Sprite_Fetch(d);
+    } else {
+        Sprite_Fetch_Line();
+    }
     Fetch_Tile(321);
     Fetch_Tile(329);
     bg_name_ = mapper_->Map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
@@ -728,6 +744,43 @@ void Ppu::Sprite_Fetch(int d) {
     }
     default:
         break;
+    }
+}
+
+// The eight slots of Sprite_Fetch at once, for a board that doesn't watch
+// the bus (the name-table fetches there only matter to one that does).
+void Ppu::Sprite_Fetch_Line() {
+    if (line_sprites_) std::memset(sprite_line_, 0, 256);
+    line_sprites_ = eval_found_;
+    sprite0_line_ = sprite0_next_;
+    sprites_fetched_ = true;
+    const bool tall = ctrl_ & 0x20;
+    const int rows = tall ? 15 : 7;
+    for (int slot = 0; slot < 8; ++slot) {
+        const uint8_t* s = secondary_ + slot * 4;
+        int row = (scanline_ - s[0]) & rows;
+        if (s[2] & 0x80) row ^= rows;  // vertical flip
+        if (tall) {
+            sprite_address_ = uint16_t(((s[1] & 1) << 12) | (((s[1] & 0xFE) + (row >> 3)) << 4) | (row & 7));
+        } else {
+            sprite_address_ = uint16_t(((ctrl_ & 0x08) << 9) | (s[1] << 4) | row);
+        }
+        const uint8_t* bank = mapper_->Map.Chr[sprite_address_ >> 10];
+        sprite_pattern_low_ = bank[sprite_address_ & 0x3FF];
+        if (slot >= line_sprites_) continue;
+        const uint8_t high = bank[(sprite_address_ & 0x3FF) | 8];
+        const uint8_t attr = s[2];
+        const uint8_t flags = uint8_t(0x10 | ((attr & 3) << 2) | (attr & 0x20) | (slot == 0 && sprite0_line_ ? 0x40 : 0));
+        const bool flip = attr & 0x40;
+        const uint8_t low = sprite_pattern_low_;
+        for (int i = 0; i < 8; ++i) {
+            const int x = s[3] + i;
+            if (x > 255) break;
+            if (sprite_line_[x]) continue;
+            const int bit = flip ? i : 7 - i;
+            const int pixel = ((low >> bit) & 1) | (((high >> bit) & 1) << 1);
+            if (pixel) sprite_line_[x] = uint8_t(flags | pixel);
+        }
     }
 }
 

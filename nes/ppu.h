@@ -118,6 +118,8 @@ private:
     void Notify_At(uint16_t address, int dot);
     int Next_Stop(int dot) const;
     void Refresh_Colours();
+    void Refresh_Background_Pairs();
+    void Sprite_Fetch_Line();
     void Render_Line_End();
     void Pixel(int x);
     void Backdrop_Pixel(int x);
@@ -196,6 +198,8 @@ private:
     uint8_t palette_[32] = {};
     uint16_t colours_[32] = {};  // palette_ with greyscale and emphasis applied
     uint16_t bg_colours_[16] = {};  // by attribute << 2 | pattern, pattern 0 the backdrop
+    uint32_t bg_pairs_[256] = {};   // two bg_colours_ entries side by side (Render_Tiles)
+    bool bg_pairs_stale_ = true;
     uint16_t picture_[Width * Height] = {};
 };
 
