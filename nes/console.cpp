@@ -182,11 +182,11 @@ inline void Console::Clock_After_Access() {
 }
 
 // Inlined into the CPU's instruction code (the CPU template is instantiated
-// in this file only); the DMA path stays out of line.
-// RAM and PRG accesses are seen by nothing but the CPU, so the cycle's
-// three dots run in one go after them: the same dots, in the same order
-// against everything that can look at them.
-[[gnu::always_inline]] inline uint8_t Console::Read(uint16_t address) {
+// in this file only): RAM and PRG accesses, which nothing but the CPU sees,
+// so the cycle's three dots run in one go after them (the same dots, in the
+// same order against everything that can look at them). Registers, the
+// board's own reads and writes, and the DMA stay out of line.
+VELNOR_FORCE_INLINE uint8_t Console::Read(uint16_t address) {
     if (oam_dma_pending_ | apu_.Dmc_Dma_Request) [[unlikely]]
         Run_Dma(address);
     const uint8_t* memory = nullptr;
@@ -196,29 +196,36 @@ inline void Console::Clock_After_Access() {
         const uint8_t* window = board_->Cpu_Read_Window[address >> 13];
         if (window) memory = window + (address & 0x1FFF);
     }
-    if (memory) [[likely]] {
-        ++cycle_counter_;
-        const uint8_t value = open_bus_ = *memory;
-        apu_.Cpu_Cycle();
-        ppu_.Tick(3);
-        return value;
-    }
+    if (!memory) [[unlikely]]
+        return Read_Io(address);
+    ++cycle_counter_;
+    const uint8_t value = open_bus_ = *memory;
+    apu_.Cpu_Cycle();
+    ppu_.Tick(3);
+    return value;
+}
+
+[[gnu::noinline]] uint8_t Console::Read_Io(uint16_t address) {
     Clock_Before_Access<Read_Dots_Before>();
     const uint8_t value = Decode_Read(address);
     Clock_After_Access<Read_Dots_Before>();
     return value;
 }
 
-[[gnu::always_inline]] inline void Console::Write(uint16_t address, uint8_t value) {
-    if (address < 0x2000) [[likely]] {
-        ++cycle_counter_;
-        impure_cycle_ = cycle_counter_;
-        open_bus_ = value;
-        ram_[address & 0x7FF] = value;
-        apu_.Cpu_Cycle();
-        ppu_.Tick(3);
+VELNOR_FORCE_INLINE void Console::Write(uint16_t address, uint8_t value) {
+    if (address >= 0x2000) [[unlikely]] {
+        Write_Io(address, value);
         return;
     }
+    ++cycle_counter_;
+    impure_cycle_ = cycle_counter_;
+    open_bus_ = value;
+    ram_[address & 0x7FF] = value;
+    apu_.Cpu_Cycle();
+    ppu_.Tick(3);
+}
+
+[[gnu::noinline]] void Console::Write_Io(uint16_t address, uint8_t value) {
     Clock_Before_Access<Write_Dots_Before>();
     impure_cycle_ = cycle_counter_;
     Decode_Write(address, value);
@@ -226,7 +233,7 @@ inline void Console::Clock_After_Access() {
 }
 
 // ---- The memory map -------------------------------------------------------------
-[[gnu::always_inline]] inline uint8_t Console::Decode_Read(uint16_t address) {
+inline uint8_t Console::Decode_Read(uint16_t address) {
     uint8_t value;
     if (address < 0x2000) {                 // 2 KiB RAM, mirrored to $1FFF
         value = ram_[address & 0x7FF];

@@ -102,6 +102,8 @@ private:
     // The CPU's bus (console.cpp): one call is one CPU cycle.
     uint8_t Read(uint16_t address);
     void Write(uint16_t address, uint8_t value);
+    uint8_t Read_Io(uint16_t address);
+    void Write_Io(uint16_t address, uint8_t value);
     bool Nmi_Line() const { return ppu_.Nmi_Output; }
     bool Irq_Line() const { return apu_.Irq || board_->Irq; }
     void Loop_Back();

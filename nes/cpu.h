@@ -21,6 +21,15 @@
 
 #include "nes/state.h"
 
+// The bus cycle's code is forced into each opcode's own function in
+// optimised builds; unoptimised ones (the sanitiser build) leave it to the
+// compiler, which would otherwise spend minutes on 256 huge bodies.
+#if defined(__OPTIMIZE__)
+#define VELNOR_FORCE_INLINE [[gnu::always_inline]] inline
+#else
+#define VELNOR_FORCE_INLINE inline
+#endif
+
 namespace nes {
 
 // Addressing modes. Imp covers implied and accumulator forms.
@@ -217,7 +226,7 @@ private:
     }
 
     // End of a cycle (φ2): the edge and level detectors look at the lines.
-    [[gnu::always_inline]] void Poll() {
+    VELNOR_FORCE_INLINE void Poll() {
         take_nmi_prev_ = nmi_detected_;
         const bool nmi = bus_.Nmi_Line();
         if (nmi && !nmi_line_prev_) nmi_detected_ = true;
@@ -226,16 +235,16 @@ private:
         irq_run_ = bus_.Irq_Line() && !(P & Flag_I);
     }
 
-    [[gnu::always_inline]] uint8_t Read(uint16_t address) {
+    VELNOR_FORCE_INLINE uint8_t Read(uint16_t address) {
         const uint8_t value = bus_.Read(address);
         Poll();
         return value;
     }
-    [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) {
+    VELNOR_FORCE_INLINE void Write(uint16_t address, uint8_t value) {
         bus_.Write(address, value);
         Poll();
     }
-    [[gnu::always_inline]] uint8_t Fetch() { return Read(Pc++); }
+    VELNOR_FORCE_INLINE uint8_t Fetch() { return Read(Pc++); }
     // A jump or branch back to an earlier address has just finished; a bus
     // that looks for idle loops is told (Loop_Back), others are not asked.
     void Jumped_Back() {

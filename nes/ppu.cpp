@@ -147,6 +147,10 @@ void Ppu::Step() {
     }
 }
 
+[[gnu::noinline]] void Ppu::Tick_Through(int count) {
+    for (int i = 0; i < count; ++i) Tick();
+}
+
 void Ppu::Advance(int count) {
     while (count > 0) {
         const int quiet = quiet_until_ - dot_ - 1;  // ticks that reach no stop

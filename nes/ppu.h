@@ -47,7 +47,7 @@ public:
             Nmi_Output = nmi_level_;
             return;
         }
-        for (int i = 0; i < count; ++i) Tick();
+        Tick_Through(count);
     }
 
     // `count` dots, as `count` calls of Tick would run them (stops included).
@@ -108,6 +108,7 @@ public:
 
 private:
     void Step();
+    void Tick_Through(int count);  // Tick(count) when a stop lies among them
     void New_Line();
     void Render_Dot(int dot);
     void Catch_Up(int target);
