@@ -661,25 +661,30 @@ void Ppu::Sprite_Evaluate_Line() {
         uint8_t address = oam_addr_, bus = oam_bus_;
         int found = eval_found_, checked = eval_checked_;
         bool first = eval_first_, sprite0 = sprite0_next_;
+        // A Y out of range is copied into the free slot too, where the next
+        // sprite found overwrites it: only the last such Y stays.
+        int last_missed = -1;
         while (checked < 64 && found < 8) {
             const uint8_t y = oam_[address];
-            uint8_t* slot = secondary_ + found * 4;
-            slot[0] = y;
             if (unsigned(line - y) < height) {
                 if (first) sprite0 = true;
+                uint8_t* slot = secondary_ + found * 4;
+                slot[0] = y;
                 slot[1] = oam_[uint8_t(address + 1)];
                 slot[2] = oam_[uint8_t(address + 2)];
                 slot[3] = bus = oam_[uint8_t(address + 3)];
                 ++found;
                 steps -= 4;
+                last_missed = -1;
             } else {
-                bus = y;
+                last_missed = y;
                 --steps;
             }
             first = false;
             address = uint8_t(address + 4);
             ++checked;
         }
+        if (last_missed >= 0) secondary_[found * 4] = bus = uint8_t(last_missed);
         oam_addr_ = address;
         oam_bus_ = bus;
         eval_found_ = uint8_t(found);
