@@ -89,6 +89,9 @@ public:
     // Loop_Back); off, every iteration runs. The result is the same.
     bool Skip_Idle_Loops = true;
     uint64_t Skipped_Cycles() const { return skipped_cycles_; }
+    // Called by the CPU after each jump or branch back (public so the CPU's
+    // check for it never depends on access rules).
+    void Loop_Back();
 
     // Called before each instruction when set (traces, the debugger).
     std::function<void(const Console&)> Before_Instruction;
@@ -106,7 +109,6 @@ private:
     void Write_Io(uint16_t address, uint8_t value);
     bool Nmi_Line() const { return ppu_.Nmi_Output; }
     bool Irq_Line() const { return apu_.Irq || board_->Irq; }
-    void Loop_Back();
 
     template <int Before> void Clock_Before_Access();
     template <int Before> void Clock_After_Access();
