@@ -2,7 +2,8 @@
 // one core, with the PPU's and APU's timing running: on the demo cartridge
 // and on a CPU-heavy program (a tight loop of loads, ALU work, indexed
 // stores, read-modify-write and a subroutine, built here as an NROM image).
-// Argument 0 runs without sound synthesis (timing only), 1 with it.
+// and on a sprite scene. Argument 0 runs without sound synthesis (timing
+// only), 1 with it.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -25,7 +26,7 @@ std::vector<uint8_t> Cpu_Heavy_Rom() {
         0xFE, 0x00, 0x05,  // INC $0500,X
         0x20, 0x40, 0x80,  // JSR $8040
         0xE8,              // INX
-        0xD0, 0xE8,        // BNE inner
+        0xD0, 0xE9,        // BNE inner
         0x4C, 0x00, 0x80,  // JMP loop
     };
     std::vector<uint8_t> file = {'N', 'E', 'S', 0x1A, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -35,9 +36,9 @@ std::vector<uint8_t> Cpu_Heavy_Rom() {
     std::copy(subroutine.begin(), subroutine.end(), prg.begin() + 0x40);  // LDA/CLC/ADC/STA zp; INY; RTS
     prg[0x7FFC] = 0x00;
     prg[0x7FFD] = 0x80;
-    prg[0x7FFA] = prg[0x7FFE] = 0x48;  // NMI/IRQ: an RTI at $8048
+    prg[0x7FFA] = prg[0x7FFE] = 0x50;  // NMI/IRQ: an RTI at $8050, after the subroutine's RTS
     prg[0x7FFB] = prg[0x7FFF] = 0x80;
-    prg[0x48] = 0x40;
+    prg[0x50] = 0x40;
     file.insert(file.end(), prg.begin(), prg.end());
     file.insert(file.end(), 0x2000, 0);
     return file;
@@ -59,6 +60,7 @@ void Run_Frames(benchmark::State& state, const std::vector<uint8_t>& file) {
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["cpu_cycles_per_frame"] = double(console.Cpu_Cycles()) / double(frames + 10);
+    state.counters["skipped_per_frame"] = double(console.Skipped_Cycles()) / double(frames + 10);
 }
 
 void BM_Nes_Demo_Frames(benchmark::State& state) {
@@ -70,5 +72,14 @@ BENCHMARK(BM_Nes_Demo_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Nes_Cpu_Heavy_Frames(benchmark::State& state) { Run_Frames(state, Cpu_Heavy_Rom()); }
 BENCHMARK(BM_Nes_Cpu_Heavy_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Rendering with many sprites: a full background and 64 sprites bouncing
+// around (tests/nes/roms/sprite_scene.s), eight on many lines.
+void BM_Nes_Sprite_Scene_Frames(benchmark::State& state) {
+    std::ifstream in(std::string(VELNOR_NES_TEST_ROM_DIR) + "/sprite_scene.nes", std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Run_Frames(state, file);
+}
+BENCHMARK(BM_Nes_Sprite_Scene_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

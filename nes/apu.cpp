@@ -336,6 +336,24 @@ uint64_t Advance_Timer(uint16_t& timer, uint16_t period, uint64_t clocks) {
     return 1 + rest / (uint64_t(period) + 1);
 }
 
+// The noise shift register after `steps` clocks. Each clock shifts right
+// and feeds bit 0 XOR bit 1 (bit 6 in short mode) in at bit 14, so the bits
+// fed in by the next 14 (9) clocks are all known from the register as it is:
+// that many clocks are one shift and one XOR.
+uint16_t Noise_Steps(uint16_t shift, bool short_mode, uint64_t steps) {
+    const int tap = short_mode ? 6 : 1;
+    const int chunk = 15 - tap;
+    for (; steps >= uint64_t(chunk); steps -= uint64_t(chunk)) {
+        const unsigned fed = (shift ^ (shift >> tap)) & ((1u << chunk) - 1);
+        shift = uint16_t((shift >> chunk) | (fed << (15 - chunk)));
+    }
+    for (; steps > 0; --steps) {
+        const uint16_t feedback = (shift ^ (shift >> tap)) & 1;
+        shift = uint16_t((shift >> 1) | (feedback << 14));
+    }
+    return shift;
+}
+
 // APU cycles (odd CPU cycles here) among the cycles from..to-1.
 uint64_t Odd_Cycles(uint64_t from, uint64_t to) { return to / 2 - from / 2; }
 
@@ -353,10 +371,7 @@ void Apu::Advance(uint64_t to) {
         p.Step = uint8_t((p.Step - steps) & 7);
     }
     Noise& n = noise_;
-    for (uint64_t k = Advance_Timer(n.Timer, uint16_t(n.Period - 1), apu_cycles); k > 0; --k) {
-        const uint16_t feedback = (n.Shift ^ (n.Shift >> (n.Short_Mode ? 6 : 1))) & 1;
-        n.Shift = uint16_t((n.Shift >> 1) | (feedback << 14));
-    }
+    n.Shift = Noise_Steps(n.Shift, n.Short_Mode, Advance_Timer(n.Timer, uint16_t(n.Period - 1), apu_cycles));
     Triangle& t = triangle_;
     const uint64_t steps = Advance_Timer(t.Timer, t.Period, cycles);
     if (t.Length.Value && t.Linear && t.Period >= 2) t.Step = uint8_t((t.Step + steps) & 31);

@@ -55,6 +55,11 @@ public:
         ++cycle_;
     }
 
+    // Cycles from now on which nothing happens (Cpu_Cycle only counts), and
+    // passing `cycles` of them at once (at most Quiet_Cycles()).
+    uint64_t Quiet_Cycles() const { return next_event_ > cycle_ ? next_event_ - cycle_ : 0; }
+    void Skip(uint64_t cycles) { cycle_ += cycles; }
+
     // $4000-$4013, $4015, $4017.
     void Write(uint16_t address, uint8_t value);
     // $4015: reading clears the frame interrupt flag. Bit 5 is not driven

@@ -6,6 +6,7 @@
 // from the CPU in Run_Dma.
 #include "nes/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if __has_include("nes/battery_file.h")
@@ -96,7 +97,38 @@ void Console::Run_Until(bool frame) {
 
 void Console::Run_Frame() {
     ppu_.Frame_Ready = false;
+    skip_loops_ = Skip_Idle_Loops && !Before_Instruction;
+    impure_cycle_ = cycle_counter_;  // no loop seen before counts
     Run_Until(true);
+    skip_loops_ = false;
+}
+
+// The CPU has just jumped back. When it lands where the last jump back
+// landed, with the same registers, and nothing in between wrote, read an
+// I/O register or took a DMA or an interrupt, that pass of the loop only
+// read memory that nothing else changes: each further pass is the same,
+// cycle for cycle, until something outside the CPU happens. So whole passes
+// are skipped up to the next such event: an APU event (frame counter, DMC,
+// sound), a change of /NMI or the end of the frame, a fetch a watching board
+// is told of. The IRQ line must be the same at both landings: it only goes
+// low again through an access, so it stayed as it is all along.
+void Console::Loop_Back() {
+    if (!skip_loops_ || ppu_.Frame_Ready) return;  // the frame ended in this instruction
+    const Loop_Mark here{cpu_.Pc, cpu_.A, cpu_.X, cpu_.Y, cpu_.P, cpu_.S, Irq_Line()};
+    if (here == loop_mark_ && impure_cycle_ <= loop_mark_cycle_ && cpu_.Interrupts_Idle() &&
+        !oam_dma_pending_ && !apu_.Dmc_Dma_Request) {
+        const uint64_t period = cycle_counter_ - loop_mark_cycle_;
+        const uint64_t room = std::min<uint64_t>(apu_.Quiet_Cycles(), uint64_t(ppu_.Quiet_Dots()) / 3);
+        const uint64_t cycles = room / period * period;
+        if (cycles) {
+            cycle_counter_ += cycles;
+            apu_.Skip(cycles);
+            ppu_.Advance(int(cycles * 3));
+            skipped_cycles_ += cycles;
+        }
+    }
+    loop_mark_ = here;
+    loop_mark_cycle_ = cycle_counter_;
 }
 
 bool Console::Step_Instruction() {
@@ -140,28 +172,62 @@ constexpr int Write_Dots_Before = 1;
 template <int Before>
 inline void Console::Clock_Before_Access() {
     ++cycle_counter_;
-    for (int i = 0; i < Before; ++i) ppu_.Tick();
+    ppu_.Tick(Before);
 }
 
 template <int Before>
 inline void Console::Clock_After_Access() {
     apu_.Cpu_Cycle();
-    for (int i = Before; i < 3; ++i) ppu_.Tick();
+    ppu_.Tick(3 - Before);
 }
 
 // Inlined into the CPU's instruction code (the CPU template is instantiated
-// in this file only); the DMA path stays out of line.
-inline uint8_t Console::Read(uint16_t address) {
+// in this file only): RAM and PRG accesses, which nothing but the CPU sees,
+// so the cycle's three dots run in one go after them (the same dots, in the
+// same order against everything that can look at them). Registers, the
+// board's own reads and writes, and the DMA stay out of line.
+VELNOR_FORCE_INLINE uint8_t Console::Read(uint16_t address) {
     if (oam_dma_pending_ | apu_.Dmc_Dma_Request) [[unlikely]]
         Run_Dma(address);
+    const uint8_t* memory = nullptr;
+    if (address < 0x2000) {
+        memory = ram_ + (address & 0x7FF);
+    } else if (address >= 0x6000) {
+        const uint8_t* window = board_->Cpu_Read_Window[address >> 13];
+        if (window) memory = window + (address & 0x1FFF);
+    }
+    if (!memory) [[unlikely]]
+        return Read_Io(address);
+    ++cycle_counter_;
+    const uint8_t value = open_bus_ = *memory;
+    apu_.Cpu_Cycle();
+    ppu_.Tick(3);
+    return value;
+}
+
+[[gnu::noinline]] uint8_t Console::Read_Io(uint16_t address) {
     Clock_Before_Access<Read_Dots_Before>();
     const uint8_t value = Decode_Read(address);
     Clock_After_Access<Read_Dots_Before>();
     return value;
 }
 
-inline void Console::Write(uint16_t address, uint8_t value) {
+VELNOR_FORCE_INLINE void Console::Write(uint16_t address, uint8_t value) {
+    if (address >= 0x2000) [[unlikely]] {
+        Write_Io(address, value);
+        return;
+    }
+    ++cycle_counter_;
+    impure_cycle_ = cycle_counter_;
+    open_bus_ = value;
+    ram_[address & 0x7FF] = value;
+    apu_.Cpu_Cycle();
+    ppu_.Tick(3);
+}
+
+[[gnu::noinline]] void Console::Write_Io(uint16_t address, uint8_t value) {
     Clock_Before_Access<Write_Dots_Before>();
+    impure_cycle_ = cycle_counter_;
     Decode_Write(address, value);
     Clock_After_Access<Write_Dots_Before>();
 }
@@ -172,18 +238,28 @@ inline uint8_t Console::Decode_Read(uint16_t address) {
     if (address < 0x2000) {                 // 2 KiB RAM, mirrored to $1FFF
         value = ram_[address & 0x7FF];
     } else if (address < 0x4000) {          // PPU registers, mirrored every 8 bytes
+        impure_cycle_ = cycle_counter_;
         value = ppu_.Cpu_Read(address & 7);
-    } else if (address >= 0x4020) {         // the cartridge
-        value = board_->Cpu_Read(address, open_bus_);
-    } else if (address == 0x4015) {
-        // Inside the 2A03: bit 5 is open bus, and the value never reaches the
-        // external data bus, so the open-bus latch keeps its old value.
-        return uint8_t((apu_.Read_Status() & ~0x20) | (open_bus_ & 0x20));
-    } else if (address == 0x4016 || address == 0x4017) {
-        // Pads drive bit 0 (bits 1-4 are unused by standard pads); the top bits float.
-        value = uint8_t((open_bus_ & 0xE0) | Pad_Read(address - 0x4016));
-    } else {                                // write-only APU / DMA registers, test mode
-        value = open_bus_;
+    } else if (address >= 0x4020) {         // the cartridge: PRG straight from its window
+        const uint8_t* window = board_->Cpu_Read_Window[address >> 13];
+        if (window) {
+            value = window[address & 0x1FFF];
+        } else {
+            impure_cycle_ = cycle_counter_;
+            value = board_->Cpu_Read(address, open_bus_);
+        }
+    } else {
+        impure_cycle_ = cycle_counter_;
+        if (address == 0x4015) {
+            // Inside the 2A03: bit 5 is open bus, and the value never reaches the
+            // external data bus, so the open-bus latch keeps its old value.
+            return uint8_t((apu_.Read_Status() & ~0x20) | (open_bus_ & 0x20));
+        } else if (address == 0x4016 || address == 0x4017) {
+            // Pads drive bit 0 (bits 1-4 are unused by standard pads); the top bits float.
+            value = uint8_t((open_bus_ & 0xE0) | Pad_Read(address - 0x4016));
+        } else {                            // write-only APU / DMA registers, test mode
+            value = open_bus_;
+        }
     }
     open_bus_ = value;
     return value;
@@ -293,6 +369,7 @@ uint8_t Console::Peek(uint16_t address) const {
         }
         if (dmc_wait > 0) --dmc_wait;
     }
+    impure_cycle_ = cycle_counter_;  // stolen cycles: no loop pass around them repeats
 }
 
 // ---- Save states --------------------------------------------------------------------

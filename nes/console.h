@@ -85,6 +85,14 @@ public:
     uint8_t Ram(uint16_t address) const { return ram_[address & 0x7FF]; }
     uint8_t Open_Bus() const { return open_bus_; }
 
+    // Run_Frame passes the repeats of an idle loop in one go (see
+    // Loop_Back); off, every iteration runs. The result is the same.
+    bool Skip_Idle_Loops = true;
+    uint64_t Skipped_Cycles() const { return skipped_cycles_; }
+    // Called by the CPU after each jump or branch back (public so the CPU's
+    // check for it never depends on access rules).
+    void Loop_Back();
+
     // Called before each instruction when set (traces, the debugger).
     std::function<void(const Console&)> Before_Instruction;
 
@@ -97,6 +105,8 @@ private:
     // The CPU's bus (console.cpp): one call is one CPU cycle.
     uint8_t Read(uint16_t address);
     void Write(uint16_t address, uint8_t value);
+    uint8_t Read_Io(uint16_t address);
+    void Write_Io(uint16_t address, uint8_t value);
     bool Nmi_Line() const { return ppu_.Nmi_Output; }
     bool Irq_Line() const { return apu_.Irq || board_->Irq; }
 
@@ -124,6 +134,21 @@ private:
     uint8_t buttons_[2] = {};
     uint8_t pad_shift_[2] = {};
     bool pad_strobe_ = false;
+
+    // Idle loops: the registers where a jump back last landed and the cycle
+    // it did, and the last cycle with a write, a DMA, or a read that may do
+    // something (I/O registers, a board's own read).
+    struct Loop_Mark {
+        uint16_t Pc = 0;
+        uint8_t A = 0, X = 0, Y = 0, P = 0, S = 0;
+        bool Irq = false;  // the IRQ line
+        bool operator==(const Loop_Mark&) const = default;
+    };
+    bool skip_loops_ = false;  // only inside Run_Frame
+    Loop_Mark loop_mark_;
+    uint64_t loop_mark_cycle_ = 0;
+    uint64_t impure_cycle_ = 0;
+    uint64_t skipped_cycles_ = 0;
 
     // OAM DMA requested by a $4014 write, carried out at the next read cycle.
     bool oam_dma_pending_ = false;

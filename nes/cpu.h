@@ -13,10 +13,22 @@
 // The CPU owns only its registers and its interrupt-detection latches.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "nes/state.h"
+
+// The bus cycle's code is forced into each opcode's own function in
+// optimised builds; unoptimised ones (the sanitiser build) leave it to the
+// compiler, which would otherwise spend minutes on 256 huge bodies.
+#if defined(__OPTIMIZE__)
+#define VELNOR_FORCE_INLINE [[gnu::always_inline]] inline
+#else
+#define VELNOR_FORCE_INLINE inline
+#endif
 
 namespace nes {
 
@@ -184,6 +196,8 @@ public:
 
     // True when the next Step will enter the interrupt sequence.
     bool Interrupt_Pending() const { return take_nmi_prev_ || take_irq_prev_; }
+    // Nothing latched: no NMI edge waiting, no IRQ being acted on.
+    bool Interrupts_Idle() const { return !(nmi_detected_ | take_nmi_prev_ | irq_run_ | take_irq_prev_); }
 
     std::string Halt_Message() const;
 
@@ -212,7 +226,7 @@ private:
     }
 
     // End of a cycle (φ2): the edge and level detectors look at the lines.
-    void Poll() {
+    VELNOR_FORCE_INLINE void Poll() {
         take_nmi_prev_ = nmi_detected_;
         const bool nmi = bus_.Nmi_Line();
         if (nmi && !nmi_line_prev_) nmi_detected_ = true;
@@ -221,16 +235,21 @@ private:
         irq_run_ = bus_.Irq_Line() && !(P & Flag_I);
     }
 
-    uint8_t Read(uint16_t address) {
+    VELNOR_FORCE_INLINE uint8_t Read(uint16_t address) {
         const uint8_t value = bus_.Read(address);
         Poll();
         return value;
     }
-    void Write(uint16_t address, uint8_t value) {
+    VELNOR_FORCE_INLINE void Write(uint16_t address, uint8_t value) {
         bus_.Write(address, value);
         Poll();
     }
-    uint8_t Fetch() { return Read(Pc++); }
+    VELNOR_FORCE_INLINE uint8_t Fetch() { return Read(Pc++); }
+    // A jump or branch back to an earlier address has just finished; a bus
+    // that looks for idle loops is told (Loop_Back), others are not asked.
+    void Jumped_Back() {
+        if constexpr (requires(Bus& b) { b.Loop_Back(); }) bus_.Loop_Back();
+    }
     void Push(uint8_t value) { Write(uint16_t(0x100 | S--), value); }
     uint8_t Pull() { return Read(uint16_t(0x100 | ++S)); }
 
@@ -390,7 +409,9 @@ private:
             if (irq_run_ && !take_irq_prev_) irq_run_ = false;
             Read(Pc);
         }
+        const bool back = target < Pc;
         Pc = target;
+        if (back) Jumped_Back();
     }
 
     // SHA/SHX/SHY/TAS store value & (high byte of the base + 1); when the
@@ -408,7 +429,23 @@ private:
         Pc = Halt_Address;
     }
 
-    void Execute();
+    // One instruction: the opcode fetch, then its own copy of the code
+    // below with the operation, mode and access kind fixed at compile time
+    // (the switches fold away), reached through a table.
+    void Execute() {
+        const uint8_t opcode = Fetch();
+        Handlers[opcode](*this);
+    }
+    template <uint8_t Opcode>
+    static void Run_Opcode(Cpu& cpu) { cpu.template Execute_Opcode<Opcode>(); }
+    template <size_t... I>
+    static constexpr auto Make_Handlers(std::index_sequence<I...>) {
+        return std::array<void (*)(Cpu&), 256>{&Run_Opcode<uint8_t(I)>...};
+    }
+    static constexpr std::array<void (*)(Cpu&), 256> Handlers = Make_Handlers(std::make_index_sequence<256>{});
+
+    template <uint8_t Opcode>
+    void Execute_Opcode();
 };
 
 template <class Bus>
@@ -424,11 +461,12 @@ std::string Cpu<Bus>::Halt_Message() const {
 }
 
 template <class Bus>
-void Cpu<Bus>::Execute() {
-    const uint8_t opcode = Fetch();
-    const Op op = Opcode_Op[opcode];
-    const Mode mode = Opcode_Mode[opcode];
-    const Access access = Op_Access(op);
+template <uint8_t Opcode>
+void Cpu<Bus>::Execute_Opcode() {
+    constexpr uint8_t opcode = Opcode;
+    constexpr Op op = Opcode_Op[opcode];
+    constexpr Mode mode = Opcode_Mode[opcode];
+    constexpr Access access = Op_Access(op);
 
     // ---- Addressing: the operand address, with each mode's dummy reads ------
     uint16_t address = 0;
@@ -452,8 +490,10 @@ void Cpu<Bus>::Execute() {
         }
         case Mode::Abs: {
             if (op == Op::JMP) {  // JMP abs: 3 cycles, the second byte goes straight to PC
+                const uint16_t at = uint16_t(Pc - 1);
                 const uint8_t lo = Fetch();
                 Pc = uint16_t(lo | Fetch() << 8);
+                if (Pc <= at) Jumped_Back();
                 return;
             }
             if (op == Op::JSR) break;  // its own cycle order below

@@ -23,6 +23,7 @@ Mapper::Mapper(const Cartridge_Image& image)
     Map.Chr_Writable = chr_is_ram_;
     Map_Chr_8k(0);
     Map_Prg_32k(0);
+    Map_Prg_Ram_Window(true);  // boards that switch their RAM off say so
     Set_Mirroring(mirroring_);
 }
 

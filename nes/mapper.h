@@ -50,6 +50,13 @@ public:
     virtual void State(State_Io& io);
 
     Ppu_Memory_Map Map;
+    // CPU reads of $6000-$FFFF in 8 KiB windows, indexed by address >> 13
+    // (0-2 stay null): the console reads a set window directly instead of
+    // calling Cpu_Read, so a window must hold exactly what Cpu_Read returns.
+    // Null sends the read through Cpu_Read (RAM switched off or smaller than
+    // 8 KiB; a board whose reads have side effects leaves all of them null).
+    // Map_Prg_* and Map_Prg_Ram_Window keep the table up to date.
+    const uint8_t* Cpu_Read_Window[8] = {};
     bool Watches_Ppu_Bus = false;
     // The board's IRQ output, level-triggered; the console reads it every cycle.
     bool Irq = false;
@@ -67,10 +74,10 @@ protected:
     uint32_t Prg_Banks_8k() const { return uint32_t(prg_.size() / 0x2000); }
 
     // $8000-$FFFF as four 8 KiB windows; banks are wrapped to the PRG size.
-    void Map_Prg_8k(int window, uint32_t bank) { prg_map_[window] = Prg_Bank_8k(bank); }
+    void Map_Prg_8k(int window, uint32_t bank) { Cpu_Read_Window[4 + window] = Prg_Bank_8k(bank); }
     void Map_Prg_16k(int half, uint32_t bank);  // half 0 = $8000, 1 = $C000
     void Map_Prg_32k(uint32_t bank);
-    uint8_t Read_Prg(uint16_t address) const { return prg_map_[(address >> 13) & 3][address & 0x1FFF]; }
+    uint8_t Read_Prg(uint16_t address) const { return Cpu_Read_Window[4 + ((address >> 13) & 3)][address & 0x1FFF]; }
     // The value a discrete-logic board latches: the CPU drives `value` while
     // the ROM drives the byte at that address, and 0 wins on the bus.
     uint8_t Bus_Conflict(uint16_t address, uint8_t value) const { return value & Read_Prg(address); }
@@ -83,8 +90,13 @@ protected:
     void Write_Prg_Ram(uint16_t address, uint8_t value) {
         if (!prg_ram_.empty()) prg_ram_[(prg_ram_bank_ + (address & 0x1FFF)) % prg_ram_.size()] = value;
     }
+    // Publishes $6000-$7FFF as a read window while the board reads its RAM
+    // there (`enabled`), after a change of prg_ram_bank_ or of the enable.
+    void Map_Prg_Ram_Window(bool enabled) {
+        const bool whole_banks = !prg_ram_.empty() && prg_ram_.size() % 0x2000 == 0;
+        Cpu_Read_Window[3] = enabled && whole_banks ? prg_ram_.data() + prg_ram_bank_ % prg_ram_.size() : nullptr;
+    }
 
-    uint8_t* prg_map_[4] = {};
     uint32_t prg_ram_bank_ = 0;  // byte offset of the 8 KiB at $6000 (SxROM banks its 32 KiB)
 
     std::vector<uint8_t> prg_;

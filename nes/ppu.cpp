@@ -57,6 +57,14 @@ Ppu::Ppu() { Reset(true); }
 void Ppu::Refresh_Colours() {
     for (int i = 0; i < 32; ++i) colours_[i] = uint16_t((palette_[i] & grey_mask_) | emphasis_);
     for (int i = 0; i < 16; ++i) bg_colours_[i] = colours_[(i & 3) ? i : 0];  // pattern 0: the backdrop
+    bg_pairs_stale_ = true;
+}
+
+// Two background pixels (two 4-bit fields, the first in the low half) as the
+// two picture entries, the first in the low half; built when first needed.
+void Ppu::Refresh_Background_Pairs() {
+    for (int i = 0; i < 256; ++i) bg_pairs_[i] = uint32_t(bg_colours_[i & 15]) | uint32_t(bg_colours_[i >> 4]) << 16;
+    bg_pairs_stale_ = false;
 }
 
 void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
@@ -139,6 +147,40 @@ void Ppu::Step() {
     }
 }
 
+[[gnu::noinline]] void Ppu::Tick_Through(int count) {
+    for (int i = 0; i < count; ++i) Tick();
+}
+
+void Ppu::Advance(int count) {
+    while (count > 0) {
+        const int quiet = quiet_until_ - dot_ - 1;  // ticks that reach no stop
+        if (quiet > 0) {
+            const int k = std::min(quiet, count);
+            dot_ += k;
+            dots_ += uint64_t(k);
+            Nmi_Output = nmi_level_;
+            count -= k;
+        } else {
+            Tick();
+            --count;
+        }
+    }
+}
+
+int Ppu::Quiet_Dots() const {
+    if (!mapper_) return 0;
+    if (mapper_->Watches_Ppu_Bus) return std::max(quiet_until_ - dot_ - 1, 0);
+    constexpr int Line = 341, Frame = 262 * Line;
+    const int here = scanline_ * Line + dot_;
+    int nearest = Frame;
+    for (const int event : {241 * Line + 1, 261 * Line + 1}) {
+        int distance = event - here;
+        if (distance <= 0) distance += Frame - 1;  // the odd frame may be a dot short
+        nearest = std::min(nearest, distance);
+    }
+    return nearest - 1;
+}
+
 void Ppu::New_Line() {
     dot_ = 0;
     if (++scanline_ == 262) {
@@ -184,8 +226,14 @@ void Ppu::Catch_Up(int target) {
             return;
         }
         if ((d & 7) == 1 && d <= 249 && d + 7 <= target) {
-            Render_Tile(d);
-            d += 8;
+            if (mapper_->Watches_Ppu_Bus) {
+                Render_Tile(d);
+                d += 8;
+            } else {
+                const int tiles = std::min((target - d + 1) >> 3, ((249 - d) >> 3) + 1);
+                Render_Tiles(d, tiles);
+                d += 8 * tiles;
+            }
         } else {
             Render_Dot(d);
             ++d;
@@ -218,12 +266,113 @@ void Ppu::Catch_Up(int target) {
     Increment_X();
 }
 
+// `count` tiles from dot d0 on at once, for a board that doesn't watch the
+// bus: what Render_Tile does for each, with the pipeline in locals (the
+// picture's stores can't be told apart from the members otherwise). The
+// sprite work of those dots (clearing, evaluation) touches nothing the
+// pixels or fetches use, so it follows the pixels.
+void Ppu::Render_Tiles(int d0, int count) {
+    const Ppu_Memory_Map& map = mapper_->Map;
+    if (bg_pairs_stale_) Refresh_Background_Pairs();
+    uint16_t colours[32];
+    std::memcpy(colours, colours_, sizeof colours);
+    const uint32_t* pairs = bg_pairs_;
+    uint16_t v = v_;
+    uint16_t shift_low = bg_shift_low_, shift_high = bg_shift_high_;
+    uint16_t at_low = at_shift_low_, at_high = at_shift_high_;
+    uint8_t name = bg_name_, attr_bits = bg_attr_, low = bg_low_, high = bg_high_;
+    const unsigned fine_x = x_;
+    const unsigned pattern_base = (ctrl_ & 0x10) << 8;
+    const bool bg_on = mask_ & 0x08, bg_left = mask_ & 0x02;
+    const bool sprites_on = mask_ & 0x10, sprites_left = mask_ & 0x04;
+    const bool any_line_sprites = line_sprites_ != 0;
+    bool hit = false;
+    uint16_t* out = picture_ + scanline_ * Width + (d0 - 1);
+    for (int t = 0; t < count; ++t, out += 8) {
+        const int x0 = d0 - 1 + 8 * t;
+        uint32_t pixels = 0;
+        if (bg_on && (x0 >= 8 || bg_left)) {
+            pixels = Spread4[uint8_t((shift_low << fine_x) >> 8)] | Spread4[uint8_t((shift_high << fine_x) >> 8)] << 1 |
+                     Spread4[uint8_t((at_low << fine_x) >> 8)] << 2 | Spread4[uint8_t((at_high << fine_x) >> 8)] << 3;
+        }
+        uint64_t any_sprite = 0;
+        if (any_line_sprites && sprites_on && (x0 >= 8 || sprites_left)) std::memcpy(&any_sprite, sprite_line_ + x0, 8);
+        if (!any_sprite) {
+            const uint64_t left = pairs[pixels & 0xFF] | uint64_t(pairs[(pixels >> 8) & 0xFF]) << 32;
+            const uint64_t right = pairs[(pixels >> 16) & 0xFF] | uint64_t(pairs[pixels >> 24]) << 32;
+            std::memcpy(out, &left, 8);
+            std::memcpy(out + 4, &right, 8);
+        } else {
+            const uint8_t* sprites = sprite_line_ + x0;
+            for (int i = 0; i < 8; ++i) {
+                const unsigned nibble = (pixels >> (4 * i)) & 15;
+                unsigned index = (nibble & 3) ? nibble : 0;
+                const uint8_t sprite = sprites[i];
+                if (sprite) {
+                    if (index) {
+                        if ((sprite & 0x40) && x0 + i != 255) hit = true;
+                        if (!(sprite & 0x20)) index = sprite & 0x1F;
+                    } else {
+                        index = sprite & 0x1F;
+                    }
+                }
+                out[i] = colours[index];
+            }
+        }
+        // The tile's fetches and the reload, as Fetch_Tile.
+        const uint8_t* table = map.Name_Table[(v >> 10) & 3];
+        name = table[v & 0x3FF];
+        const uint8_t attr = table[0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 0x07)];
+        attr_bits = (attr >> (((v >> 4) & 4) | (v & 2))) & 3;
+        const unsigned address = pattern_base | (unsigned(name) << 4) | ((v >> 12) & 7);
+        const uint8_t* bank = map.Chr[address >> 10];
+        low = bank[address & 0x3FF];
+        high = bank[(address & 0x3FF) | 8];
+        shift_low = uint16_t((shift_low << 8) | low);
+        shift_high = uint16_t((shift_high << 8) | high);
+        at_low = uint16_t((at_low << 8) | ((attr_bits & 1) ? 0xFF : 0));
+        at_high = uint16_t((at_high << 8) | ((attr_bits & 2) ? 0xFF : 0));
+        v = (v & 0x001F) == 31 ? uint16_t((v & ~0x001F) ^ 0x0400) : uint16_t(v + 1);
+    }
+    v_ = v;
+    bg_shift_low_ = shift_low;
+    bg_shift_high_ = shift_high;
+    at_shift_low_ = at_low;
+    at_shift_high_ = at_high;
+    bg_name_ = name;
+    bg_attr_ = attr_bits;
+    bg_low_ = low;
+    bg_high_ = high;
+    if (hit) status_ |= 0x40;
+    for (int t = 0; t < count; ++t) {
+        const int d = d0 + 8 * t;
+        if (d == 57) {
+            Sprite_Clear();
+        } else if (d >= 65) {
+            if (d == 65) {
+                eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
+                eval_done_ = false;
+                eval_first_ = true;
+                if (whole_evaluation_) Sprite_Evaluate_Line();
+            }
+            if (!whole_evaluation_) {
+                for (int i = 0; i < 4; ++i) Sprite_Evaluate();
+            }
+        }
+        if (d == 249) Increment_Y();
+    }
+}
+
 // Dots 257-340 of a visible line at once: the horizontal copy, the eight
 // sprite slots, the next line's first two tiles and the unused fetches.
 void Ppu::Render_Line_End() {
     oam_addr_ = 0;
     v_ = uint16_t((v_ & ~0x041F) | (t_ & 0x041F));
-    for (int d = 258; d <= 320; d += 2) Sprite_Fetch(d);
+    if (mapper_->Watches_Ppu_Bus) {
+        for (int d = 258; d <= 320; d += 2) Sprite_Fetch(d);
+    } else {
+        Sprite_Fetch_Line();
+    }
     Fetch_Tile(321);
     Fetch_Tile(329);
     bg_name_ = mapper_->Map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
@@ -272,18 +421,19 @@ void Ppu::Render_Tile(int d0) {
         }
     }
     Fetch_Tile(d0);
-    if (d0 + 7 >= 64) {
-        for (int d = std::max(d0, 64); d <= d0 + 7; ++d) {
-            if (d == 64) {
-                Sprite_Clear();
-            } else if (d == 65) {
-                eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
-                eval_done_ = false;
-                eval_first_ = true;
-                if (whole_evaluation_) Sprite_Evaluate_Line();
-            } else if ((d & 1) == 0 && !whole_evaluation_) {
-                Sprite_Evaluate();
-            }
+    // Sprites: dot 64 (the last of the tile at 57) ends the clearing; dot 65
+    // starts the evaluation, whose steps fall on the even dots, four a tile.
+    if (d0 == 57) {
+        Sprite_Clear();
+    } else if (d0 >= 65) {
+        if (d0 == 65) {
+            eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
+            eval_done_ = false;
+            eval_first_ = true;
+            if (whole_evaluation_) Sprite_Evaluate_Line();
+        }
+        if (!whole_evaluation_) {
+            for (int i = 0; i < 4; ++i) Sprite_Evaluate();
         }
     }
     if (d0 == 249) Increment_Y();
@@ -504,27 +654,44 @@ void Ppu::Sprite_Clear() { std::memset(secondary_, 0xFF, sizeof secondary_); }
 void Ppu::Sprite_Evaluate_Line() {
     int steps = 96;
     if ((oam_addr_ & 3) == 0) {
+        // In locals: the byte stores into secondary OAM could otherwise be
+        // any member, and each would be read back.
         const unsigned height = (ctrl_ & 0x20) ? 16 : 8;
-        while (eval_checked_ < 64 && eval_found_ < 8) {
-            const uint8_t y = oam_[oam_addr_];
-            uint8_t* slot = secondary_ + eval_found_ * 4;
-            slot[0] = y;
-            if (unsigned(scanline_ - y) < height) {
-                if (eval_first_) sprite0_next_ = true;
-                slot[1] = oam_[uint8_t(oam_addr_ + 1)];
-                slot[2] = oam_[uint8_t(oam_addr_ + 2)];
-                slot[3] = oam_bus_ = oam_[uint8_t(oam_addr_ + 3)];
-                ++eval_found_;
+        const int line = scanline_;
+        uint8_t address = oam_addr_, bus = oam_bus_;
+        int found = eval_found_, checked = eval_checked_;
+        bool first = eval_first_, sprite0 = sprite0_next_;
+        // A Y out of range is copied into the free slot too, where the next
+        // sprite found overwrites it: only the last such Y stays.
+        int last_missed = -1;
+        while (checked < 64 && found < 8) {
+            const uint8_t y = oam_[address];
+            if (unsigned(line - y) < height) {
+                if (first) sprite0 = true;
+                uint8_t* slot = secondary_ + found * 4;
+                slot[0] = y;
+                slot[1] = oam_[uint8_t(address + 1)];
+                slot[2] = oam_[uint8_t(address + 2)];
+                slot[3] = bus = oam_[uint8_t(address + 3)];
+                ++found;
                 steps -= 4;
+                last_missed = -1;
             } else {
-                oam_bus_ = y;
+                last_missed = y;
                 --steps;
             }
-            eval_first_ = false;
-            oam_addr_ = uint8_t(oam_addr_ + 4);
-            ++eval_checked_;
+            first = false;
+            address = uint8_t(address + 4);
+            ++checked;
         }
-        if (eval_checked_ == 64) {
+        if (last_missed >= 0) secondary_[found * 4] = bus = uint8_t(last_missed);
+        oam_addr_ = address;
+        oam_bus_ = bus;
+        eval_found_ = uint8_t(found);
+        eval_checked_ = uint8_t(checked);
+        eval_first_ = first;
+        sprite0_next_ = sprite0;
+        if (checked == 64) {
             eval_done_ = true;
             oam_addr_ = uint8_t(oam_addr_ + 4 * steps);  // the steps left only move the pointer
             return;
@@ -586,6 +753,43 @@ void Ppu::Sprite_Fetch(int d) {
     }
     default:
         break;
+    }
+}
+
+// The eight slots of Sprite_Fetch at once, for a board that doesn't watch
+// the bus (the name-table fetches there only matter to one that does).
+void Ppu::Sprite_Fetch_Line() {
+    if (line_sprites_) std::memset(sprite_line_, 0, 256);
+    line_sprites_ = eval_found_;
+    sprite0_line_ = sprite0_next_;
+    sprites_fetched_ = true;
+    const bool tall = ctrl_ & 0x20;
+    const int rows = tall ? 15 : 7;
+    for (int slot = 0; slot < 8; ++slot) {
+        const uint8_t* s = secondary_ + slot * 4;
+        int row = (scanline_ - s[0]) & rows;
+        if (s[2] & 0x80) row ^= rows;  // vertical flip
+        if (tall) {
+            sprite_address_ = uint16_t(((s[1] & 1) << 12) | (((s[1] & 0xFE) + (row >> 3)) << 4) | (row & 7));
+        } else {
+            sprite_address_ = uint16_t(((ctrl_ & 0x08) << 9) | (s[1] << 4) | row);
+        }
+        const uint8_t* bank = mapper_->Map.Chr[sprite_address_ >> 10];
+        sprite_pattern_low_ = bank[sprite_address_ & 0x3FF];
+        if (slot >= line_sprites_) continue;
+        const uint8_t high = bank[(sprite_address_ & 0x3FF) | 8];
+        const uint8_t attr = s[2];
+        const uint8_t flags = uint8_t(0x10 | ((attr & 3) << 2) | (attr & 0x20) | (slot == 0 && sprite0_line_ ? 0x40 : 0));
+        const bool flip = attr & 0x40;
+        const uint8_t low = sprite_pattern_low_;
+        for (int i = 0; i < 8; ++i) {
+            const int x = s[3] + i;
+            if (x > 255) break;
+            if (sprite_line_[x]) continue;
+            const int bit = flip ? i : 7 - i;
+            const int pixel = ((low >> bit) & 1) | (((high >> bit) & 1) << 1);
+            if (pixel) sprite_line_[x] = uint8_t(flags | pixel);
+        }
     }
 }
 

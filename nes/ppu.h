@@ -37,6 +37,28 @@ public:
         if (++dot_ >= quiet_until_) Step();
     }
 
+    // `count` dots (1 to 3) at once: where none of them is a stop, only the
+    // counters move, which is what `count` calls of Tick would do (/NMI can't
+    // change between dots without a Step or a register access).
+    void Tick(int count) {
+        if (dot_ + count < quiet_until_) [[likely]] {
+            dot_ += count;
+            dots_ += uint64_t(count);
+            Nmi_Output = nmi_level_;
+            return;
+        }
+        Tick_Through(count);
+    }
+
+    // `count` dots, as `count` calls of Tick would run them (stops included).
+    void Advance(int count);
+    // How many dots may pass (Advance) before the PPU could change what a
+    // program sees without touching a register: the /NMI line and the
+    // frame's end (vblank on 241/1, its end on 261/1), and with a board
+    // that watches the bus, the next fetch it is told of (which may raise
+    // its IRQ).
+    int Quiet_Dots() const;
+
     // Brings a visible line that runs behind the clock up to the current dot;
     // the console calls it before a write to the board (a CHR bank or
     // mirroring change must not reach dots already past).
@@ -86,15 +108,19 @@ public:
 
 private:
     void Step();
+    void Tick_Through(int count);  // Tick(count) when a stop lies among them
     void New_Line();
     void Render_Dot(int dot);
     void Catch_Up(int target);
     void Render_Tile(int first_dot);
+    void Render_Tiles(int first_dot, int count);
     void Fetch_Tile(int first_dot);
     void Write_Register(int reg, uint8_t value);
     void Notify_At(uint16_t address, int dot);
     int Next_Stop(int dot) const;
     void Refresh_Colours();
+    void Refresh_Background_Pairs();
+    void Sprite_Fetch_Line();
     void Render_Line_End();
     void Pixel(int x);
     void Backdrop_Pixel(int x);
@@ -173,6 +199,8 @@ private:
     uint8_t palette_[32] = {};
     uint16_t colours_[32] = {};  // palette_ with greyscale and emphasis applied
     uint16_t bg_colours_[16] = {};  // by attribute << 2 | pattern, pattern 0 the backdrop
+    uint32_t bg_pairs_[256] = {};   // two bg_colours_ entries side by side (Render_Tiles)
+    bool bg_pairs_stale_ = true;
     uint16_t picture_[Width * Height] = {};
 };
 

@@ -128,6 +128,7 @@ private:
             prg_ram_bank_ = ((chr0_ >> 2) & 3) * 0x2000u;
         else if (prg_ram_.size() >= 0x4000)
             prg_ram_bank_ = ((chr0_ >> 3) & 1) * 0x2000u;
+        Map_Prg_Ram_Window(Ram_Enabled());
     }
 
     uint8_t shift_ = 0;

@@ -74,7 +74,7 @@ public:
             case 0x8000: select_ = value; break;
             case 0x8001: regs_[select_ & 7] = value; break;
             case 0xA000: mirror_horizontal_ = value & 1; break;
-            case 0xA001: ram_control_ = value; return;
+            case 0xA001: ram_control_ = value; break;
             case 0xC000: irq_latch_ = value; return;
             case 0xC001:
                 irq_counter_ = 0;
@@ -133,6 +133,7 @@ private:
         Map_Prg_8k(1, regs_[7] & 0x3F);
         Map_Prg_8k(2, prg_swapped ? regs_[6] & 0x3F : last - 1);
         Map_Prg_8k(3, last);
+        Map_Prg_Ram_Window(ram_control_ & 0x80);
 
         const int flip = (select_ & 0x80) ? 4 : 0;  // the 2 KiB banks move to $1000
         Map_Chr_1k(0 ^ flip, regs_[0] & 0xFE);
