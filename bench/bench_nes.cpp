@@ -2,8 +2,9 @@
 // one core, with the PPU's and APU's timing running: on the demo cartridge
 // and on a CPU-heavy program (a tight loop of loads, ALU work, indexed
 // stores, read-modify-write and a subroutine, built here as an NROM image).
-// and on a sprite scene. Argument 0 runs without sound synthesis (timing
-// only), 1 with it.
+// and on a sprite scene. The first argument 0 runs without sound synthesis
+// (timing only), 1 with it; the second, where given, 0 turns off the skipping
+// of idle loops, to show what it gains.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -52,6 +53,7 @@ void Run_Frames(benchmark::State& state, const std::vector<uint8_t>& file) {
         return;
     }
     console.Audio_Unit().Set_Synthesis(state.range(0) != 0);
+    console.Skip_Idle_Loops = state.range(1) != 0;
     for (int i = 0; i < 10; ++i) console.Run_Frame();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -68,10 +70,10 @@ void BM_Nes_Demo_Frames(benchmark::State& state) {
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Run_Frames(state, file);
 }
-BENCHMARK(BM_Nes_Demo_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nes_Demo_Frames)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 void BM_Nes_Cpu_Heavy_Frames(benchmark::State& state) { Run_Frames(state, Cpu_Heavy_Rom()); }
-BENCHMARK(BM_Nes_Cpu_Heavy_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nes_Cpu_Heavy_Frames)->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // Rendering with many sprites: a full background and 64 sprites bouncing
 // around (tests/nes/roms/sprite_scene.s), eight on many lines.
@@ -80,6 +82,6 @@ void BM_Nes_Sprite_Scene_Frames(benchmark::State& state) {
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Run_Frames(state, file);
 }
-BENCHMARK(BM_Nes_Sprite_Scene_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nes_Sprite_Scene_Frames)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
