@@ -3,7 +3,9 @@
 // order of a cycle's access and its clock.
 #include "nes/apu.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace nes {
 
@@ -124,6 +126,12 @@ Apu::Apu() {
 
 void Apu::Reset(bool power_on) {
     if (power_on) {
+        // What was played up to here is finished first; then the output
+        // stage starts from silence, as in a new unit.
+        Advance(cycle_);
+        std::fill(std::begin(level_), std::end(level_), uint8_t(0));
+        last_mix_ = 0;
+        sound_.Restart();
         const bool synthesis = synthesis_;
         const uint8_t mask = channel_mask_;
         pulse_[0] = Pulse{};
@@ -660,6 +668,20 @@ uint8_t Apu::Envelope_Volume(Apu_Channel channel) const {
 }
 
 void Apu::State(State_Io& io) {
+    Units_State(io);
+    // The mixer's last levels and the output stage: the next step is drawn
+    // from them, so a loaded run sounds as the saved one would have.
+    io.Bytes(level_, sizeof level_);
+    io(last_mix_);
+    sound_.State(io);
+    if (io.Loading()) {
+        // Channels switched off here mix as silence, whatever the saver heard.
+        for (int i = 0; i < 5; ++i)
+            if (!((channel_mask_ >> i) & 1)) level_[i] = 0;
+    }
+}
+
+void Apu::Units_State(State_Io& io) {
     if (!io.Loading()) Advance(cycle_);
     // Field by field (no struct padding in the stream), in the units' order.
     auto length = [&io](Length_Counter_Unit& l) {
@@ -703,8 +725,6 @@ void Apu::State(State_Io& io) {
     io(Dmc_Dma_Request);
     io(Dmc_Dma_Address);
     if (io.Loading()) {
-        // What was queued belongs to the timeline left behind.
-        sound_.Clear();
         output_dirty_ = All_Channels;
         synced_ = next_event_ = cycle_;
     }

@@ -402,4 +402,43 @@ TEST(Console_Test, BatteryRamIsSavedOnUnloadAndLoadedWithTheCartridge) {
     std::filesystem::remove_all(folder);
 }
 
+// Power-up is the same machine whatever ran before: name tables, CHR-RAM and
+// work RAM are cleared (so a movie from power-up cannot depend on an earlier
+// game session); battery RAM keeps its contents.
+TEST(Console_Test, PowerOnClearsTheBoardsRamButNotBatteryRam) {
+    for (const bool battery : {false, true}) {
+        SCOPED_TRACE(battery ? "battery RAM" : "work RAM");
+        // LDA #$77; STA $6123; loop: JMP loop. CHR-RAM (no CHR banks).
+        std::vector<uint8_t> file = Nrom({0xA9, 0x77, 0x8D, 0x23, 0x61, 0x4C, 0x05, 0x80});
+        file[5] = 0;
+        file.resize(file.size() - 0x2000);
+        if (battery) file[6] |= 0x02;
+        nes::Console used, fresh;
+        Load(used, file);
+        Load(fresh, file);
+        used.Run_Frame();
+        // What a game would have left in the board's RAM.
+        nes::Mapper& board = *used.Board();
+        ASSERT_TRUE(board.Map.Chr_Writable);
+        for (int i = 0; i < 4; ++i) board.Map.Name_Table[i][0x155] = uint8_t(0xA0 + i);
+        for (int i = 0; i < 8; ++i) board.Map.Chr[i][0x3FF] = uint8_t(0xB0 + i);
+        ASSERT_EQ(used.Peek(0x6123), 0x77);
+
+        used.Power_On();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(board.Map.Name_Table[i][0x155], 0) << "name table " << i;
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(board.Map.Chr[i][0x3FF], 0) << "CHR-RAM window " << i;
+        EXPECT_EQ(used.Peek(0x6123), battery ? 0x77 : 0x00);
+
+        // From there on the used console is the fresh one, byte for byte.
+        for (int f = 0; f < 3; ++f) {
+            used.Run_Frame();
+            fresh.Run_Frame();
+        }
+        std::vector<uint8_t> a, b;
+        used.Save_State(a);
+        fresh.Save_State(b);
+        EXPECT_TRUE(a == b) << "the whole state after power-up and 3 frames";
+    }
+}
+
 }  // namespace

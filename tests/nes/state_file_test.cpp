@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <memory>
 
 #include "nes/cartridge.h"
 #include "tests/nes/comfort_fixture.h"
@@ -39,6 +41,65 @@ TEST(State_File, SavedLoadedAndRunOnEqualsOneLongRun) {
     Run_Frames(straight, 0, N + M);
     Run_Frames(second, N, M);
     Expect_Same_Machine(second, straight, "N + M frames");
+}
+
+// Every sample made while `frames` frames run, read after each frame as the
+// window and the runner do.
+std::vector<int16_t> Run_With_Sound(nes::Console& console, int from, int frames) {
+    std::vector<int16_t> samples;
+    int16_t chunk[4096];
+    for (int f = from; f < from + frames; ++f) {
+        Run_Frames(console, f, 1);
+        while (size_t n = console.Audio_Unit().Read_Samples(chunk, std::size(chunk)))
+            samples.insert(samples.end(), chunk, chunk + n);
+    }
+    return samples;
+}
+
+TEST(State_File, SoundAfterALoadIsTheSoundOfOneRun) {
+    // pad_echo plays pad 1 as pulse 1's pitch, so the tone changes every
+    // frame; the split falls mid-note, with band-limited steps still pending.
+    constexpr int N = 13, M = 11;
+    nes::Console straight, first, second;
+    Load_Pad_Echo(straight);
+    Load_Pad_Echo(first);
+    Load_Pad_Echo(second);
+    const std::vector<int16_t> whole = Run_With_Sound(straight, 0, N + M);
+    std::vector<int16_t> split = Run_With_Sound(first, 0, N);
+    std::vector<uint8_t> state;
+    first.Save_State(state);
+    Run_With_Sound(second, 0, 3);  // a different past, which the load must replace
+    std::string error;
+    ASSERT_TRUE(second.Load_State(state, error)) << error;
+    const std::vector<int16_t> rest = Run_With_Sound(second, N, M);
+    split.insert(split.end(), rest.begin(), rest.end());
+    ASSERT_GT(whole.size(), 48000u * (N + M) / 61);
+    EXPECT_EQ(First_Difference(split, whole), "") << "samples of N, then M after a load, against N + M";
+    bool sounding = false;
+    for (int16_t v : rest) sounding |= v != rest.front();
+    EXPECT_TRUE(sounding) << "the part after the load carries a tone";
+}
+
+TEST(State_File, MachinesRunAlikeSaveTheSameBytes) {
+    // Byte-identical states for identical runs: rewind deltas and state
+    // files of one moment must not differ by stray bytes (struct padding).
+    // One console on the heap, one on the stack: what padding would hold differs.
+    auto one = std::make_unique<nes::Console>();
+    nes::Console two_on_stack;
+    nes::Console* two = &two_on_stack;
+    Load_Pad_Echo(*one);
+    Load_Pad_Echo(*two);
+    EXPECT_EQ(First_Difference(State(*one), State(*two)), "") << "after power-up";
+    Run_Frames(*one, 0, 9);
+    Run_Frames(*two, 0, 9);
+    EXPECT_EQ(First_Difference(State(*one), State(*two)), "") << "after 9 frames";
+    // And through a load: a loaded machine saves what it was given.
+    std::vector<uint8_t> state = State(*one);
+    nes::Console three;
+    Load_Pad_Echo(three);
+    std::string error;
+    ASSERT_TRUE(three.Load_State(state, error)) << error;
+    EXPECT_EQ(First_Difference(State(three), state), "") << "loaded, then saved";
 }
 
 TEST(State_File, RefusedFilesSayWhyAndChangeNothing) {
