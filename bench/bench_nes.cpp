@@ -2,7 +2,9 @@
 // one core, with the PPU's and APU's timing running: on the demo cartridge
 // and on a CPU-heavy program (a tight loop of loads, ALU work, indexed
 // stores, read-modify-write and a subroutine, built here as an NROM image).
-// Argument 0 runs without sound synthesis (timing only), 1 with it.
+// Argument 0 runs without sound synthesis (timing only), 1 with it. And
+// what a new console costs, up to a loaded cartridge: tests, run-ahead
+// helpers and the ROM browser make many of them.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -70,5 +72,16 @@ BENCHMARK(BM_Nes_Demo_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Nes_Cpu_Heavy_Frames(benchmark::State& state) { Run_Frames(state, Cpu_Heavy_Rom()); }
 BENCHMARK(BM_Nes_Cpu_Heavy_Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_Nes_Console_Construct_And_Load(benchmark::State& state) {
+    const std::vector<uint8_t> file = Cpu_Heavy_Rom();
+    std::string error;
+    for (auto _ : state) {
+        nes::Console console;
+        if (!console.Load(file, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(console.Picture());
+    }
+}
+BENCHMARK(BM_Nes_Console_Construct_And_Load)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
