@@ -208,6 +208,7 @@ private:
     void Update_Irq() { Irq = frame_irq_ || dmc_.Irq_Flag; }
     void Update_Output();
     uint8_t Pulse_Output(const Pulse& pulse) const;
+    void Check_Loaded(State_Io& io) const;
 
     Pulse pulse_[2];
     Triangle triangle_;

@@ -49,7 +49,11 @@ void Mapper::State(State_Io& io) {
     if (chr_is_ram_) io.Fixed_Buffer(chr_);
     io(mirroring_);
     io(Irq);
-    if (io.Loading()) Set_Mirroring(mirroring_);
+    if (io.Loading()) {
+        io.Require(mirroring_ <= Mirroring::Four_Screen);
+        if (!io.Ok()) mirroring_ = Mirroring::Horizontal;  // the load is refused; keep the pointers sane meanwhile
+        Set_Mirroring(mirroring_);
+    }
 }
 
 void Mapper::Set_Mirroring(Mirroring mirroring) {

@@ -676,7 +676,9 @@ void Ppu::Cpu_Write(int reg, uint8_t value) {
 // ---- Save states ---------------------------------------------------------------------
 
 void Ppu::State(State_Io& io) {
-    Sync();
+    // A load replaces the line in progress, and after a refused one the unit
+    // may hold whatever the damaged state said: only a save catches up.
+    if (!io.Loading()) Sync();
     io(lazy_line_); io(done_);
     io(scanline_); io(dot_); io(quiet_until_); io(frame_); io(dots_); io(odd_frame_);
     io(ctrl_); io(mask_); io(status_); io(oam_addr_);
@@ -694,6 +696,12 @@ void Ppu::State(State_Io& io) {
     io.Bytes(palette_, sizeof palette_);
     io.Bytes(picture_, sizeof picture_);
     io(Frame_Ready); io(Nmi_Output); io(nmi_level_); io(skip_dot_);
+    // Positions and counters the rendering indexes with: a state holding
+    // others was not saved by this unit.
+    io.Require(scanline_ >= 0 && scanline_ <= 261 && dot_ >= 0 && dot_ <= 340);
+    io.Require(done_ >= 0 && done_ <= 340 && quiet_until_ >= 0 && quiet_until_ <= 341);
+    io.Require(v_ < 0x8000 && t_ < 0x8000 && x_ < 8 && sprite_address_ < 0x2000);
+    io.Require(eval_found_ <= 8 && eval_copy_ < 4 && eval_checked_ <= 64 && line_sprites_ <= 8);
 }
 
 }  // namespace nes

@@ -179,7 +179,7 @@ size_t Sound_Buffer::Read(int16_t* out, size_t max) {
 void Sound_Buffer::State(State_Io& io) {
     // After a flush the position is under one sample, so every step not yet
     // finished lies in the first Kernel_Taps cells.
-    Flush();
+    if (!io.Loading()) Flush();
     uint32_t fraction = uint32_t(time_);
     io(fraction);
     io.Bytes(accumulator_.data(), Kernel_Taps * sizeof(float));

@@ -1,7 +1,9 @@
 // Fuzzes what the NES hardware model reads back from disk: a save-state file
 // (the input with a valid header put in front, so the console's own loader is
 // reached, and the input as a whole file), a rewind delta, our movie text and
-// an FM2 movie. Each must refuse or accept, never crash or read out of bounds.
+// an FM2 movie. Each must refuse or accept, never crash or read out of bounds,
+// and a state that is accepted runs on.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,13 @@ std::vector<uint8_t> Cartridge() {
     return file;
 }
 
+// A tenth of a frame or so: enough for the loaded counters and positions to
+// be used on every unit, cheap enough for many runs.
+void Run_On(nes::Console& console) {
+    for (int i = 0; i < 3000 && console.Step_Instruction(); ++i) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,13 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> input(data, data + size);
     std::vector<uint8_t> payload;
 
-    // Whole file, as read from a slot.
-    if (nes::Decode_State_File(data, size, console.Cartridge().Crc32, payload, error))
-        console.Load_State(payload, error);
+    // Whole file, as read from a slot. A state that is taken must also run.
+    if (nes::Decode_State_File(data, size, console.Cartridge().Crc32, payload, error) &&
+        console.Load_State(payload, error))
+        Run_On(console);
     // The console's loader on a good header with the input after it.
     std::vector<uint8_t> state(good_state.begin(), good_state.begin() + std::min<size_t>(12, good_state.size()));
     state.insert(state.end(), input.begin(), input.end());
-    console.Load_State(state, error);
+    if (console.Load_State(state, error)) Run_On(console);
+    // And the good state with the input laid over its start (registers,
+    // RAM, the PPU's counters), so the loader's range checks are reached.
+    state = good_state;
+    std::copy(input.begin(), input.begin() + std::min(input.size(), state.size() - 12), state.begin() + 12);
+    if (console.Load_State(state, error)) Run_On(console);
     console.Load_State(good_state, error);
 
     std::vector<uint8_t> older;
