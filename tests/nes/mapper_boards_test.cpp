@@ -89,6 +89,10 @@ TEST(NesBoards, BankSwitchingTable) {
         copy->State(in);
         EXPECT_TRUE(in.Ok() && in.At_End()) << c.what;
         Check(*copy, copy_base, c);
+        std::vector<uint8_t> again;
+        nes::State_Io out_again(again);
+        copy->State(out_again);
+        EXPECT_TRUE(again == saved) << c.what << ": saved again, the same bytes";
     }
 }
 
@@ -109,10 +113,11 @@ TEST(NesBoards, ResetButtonKeepsTheLatchPowerClearsIt) {
     }
 }
 
-// Power-up after a session is a new board: registers, latches, IRQ counter,
-// work RAM, CHR-RAM and name tables all as a board just made has them, so
-// the two save the same bytes. Every board, with both kinds of CHR.
-TEST(NesBoards, PowerUpAfterUseSavesWhatANewBoardDoes) {
+// After a session, every board with both kinds of CHR: its state loaded
+// into a new board saves the same bytes again; and power-up makes it a new
+// board (registers, latches, IRQ counter, work RAM, CHR-RAM and name tables
+// as a board just made has them), so the two save the same bytes.
+TEST(NesBoards, AfterUseStatesRoundTripAndPowerUpIsANewBoard) {
     auto state = [](nes::Mapper& board) {
         std::vector<uint8_t> bytes;
         nes::State_Io io(bytes);
@@ -139,7 +144,17 @@ TEST(NesBoards, PowerUpAfterUseSavesWhatANewBoardDoes) {
             for (int t = 0; t < 4; ++t) used->Map.Name_Table[t][0x3C0 + t] = uint8_t(0x5A + t);
             if (used->Map.Chr_Writable)
                 for (int w = 0; w < 8; ++w) used->Map.Chr[w][0x200 + w] = uint8_t(0xC0 + w);
-            ASSERT_NE(state(*used), new_board) << "the session left a trace";
+            const std::vector<uint8_t> session = state(*used);
+            ASSERT_NE(session, new_board) << "the session left a trace";
+
+            // Its state, loaded into a new board, is saved again byte for byte.
+            auto copy = Make(image);
+            nes::State_Io in(session.data(), session.size());
+            copy->State(in);
+            EXPECT_TRUE(in.Ok() && in.At_End());
+            EXPECT_TRUE(state(*copy) == session) << "loaded, then saved";
+            EXPECT_EQ(Prg_Banks(*copy), Prg_Banks(*used));
+            if (chr_kib) EXPECT_EQ(Chr_Banks(*copy), Chr_Banks(*used));
 
             used->Clear_Ram();
             used->Reset(true);
