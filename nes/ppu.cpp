@@ -700,6 +700,7 @@ void Ppu::State(State_Io& io) {
     // others was not saved by this unit.
     io.Require(scanline_ >= 0 && scanline_ <= 261 && dot_ >= 0 && dot_ <= 340);
     io.Require(done_ >= 0 && done_ <= 340 && quiet_until_ >= 0 && quiet_until_ <= 341);
+    io.Require(!lazy_line_ || scanline_ < 240);  // only visible lines run behind the clock
     io.Require(v_ < 0x8000 && t_ < 0x8000 && x_ < 8 && sprite_address_ < 0x2000);
     io.Require(eval_found_ <= 8 && eval_copy_ < 4 && eval_checked_ <= 64 && line_sprites_ <= 8);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nes/console.h"
+#include "nes/mapper.h"
 #include "nes/movie.h"
 #include "nes/rewind.h"
 #include "nes/state_file.h"
@@ -26,10 +27,10 @@ std::vector<uint8_t> Cartridge() {
     return file;
 }
 
-// A tenth of a frame or so: enough for the loaded counters and positions to
+// A few scanlines: enough for the loaded counters and positions to
 // be used on every unit, cheap enough for many runs.
 void Run_On(nes::Console& console) {
-    for (int i = 0; i < 3000 && console.Step_Instruction(); ++i) {
+    for (int i = 0; i < 500 && console.Step_Instruction(); ++i) {
     }
 }
 
@@ -39,11 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static nes::Console console;
     static std::vector<uint8_t> good_state;
     static bool loaded = false;
+    static size_t apu_at = 0;
     std::string error;
     if (!loaded) {
         loaded = console.Load(Cartridge(), error);
         console.Run_Frame();
         console.Save_State(good_state);
+        std::vector<uint8_t> apu, board;
+        nes::State_Io apu_io(apu), board_io(board);
+        console.Audio_Unit().State(apu_io);
+        console.Board()->State(board_io);
+        apu_at = good_state.size() - board.size() - apu.size();
     }
     const std::vector<uint8_t> input(data, data + size);
     std::vector<uint8_t> payload;
@@ -56,11 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> state(good_state.begin(), good_state.begin() + std::min<size_t>(12, good_state.size()));
     state.insert(state.end(), input.begin(), input.end());
     if (console.Load_State(state, error)) Run_On(console);
-    // And the good state with the input laid over its start (registers,
-    // RAM, the PPU's counters), so the loader's range checks are reached.
-    state = good_state;
-    std::copy(input.begin(), input.begin() + std::min(input.size(), state.size() - 12), state.begin() + 12);
-    if (console.Load_State(state, error)) Run_On(console);
+    // And the good state with the input laid over the units' registers and
+    // counters (the console's latches and the PPU after RAM; the APU before
+    // the board), so the loader's range checks are reached.
+    for (const size_t at : {size_t(12 + 16 + 0x800), apu_at}) {
+        state = good_state;
+        std::copy(input.begin(), input.begin() + std::min(input.size(), state.size() - at), state.begin() + at);
+        if (console.Load_State(state, error)) Run_On(console);
+    }
     console.Load_State(good_state, error);
 
     std::vector<uint8_t> older;

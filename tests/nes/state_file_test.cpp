@@ -112,41 +112,45 @@ TEST(State_File, OddValuesAreRefusedOrRunOn) {
     nes::Console console;
     Load_Pad_Echo(console);
     Run_Frames(console, 0, 5);
-    for (int i = 0; i < 3000; ++i) console.Step_Instruction();  // mid-frame, mid-line
-    const std::vector<uint8_t> good = State(console);
     auto unit_size = [](auto& unit) {
         std::vector<uint8_t> bytes;
         nes::State_Io io(bytes);
         unit.State(io);
         return bytes.size();
     };
-    const size_t board_at = good.size() - unit_size(*console.Board());
-    const size_t apu_at = board_at - unit_size(console.Audio_Unit());
-    std::vector<std::pair<size_t, size_t>> ranges = {
-        {12, 12 + 16},                  // after the header: the CPU
-        {12 + 16 + 0x800, 12 + 0x900},  // after RAM: the console's latches, then the PPU's registers and counters
-        {apu_at, board_at},
-        {board_at + 0x1000, board_at + 0x1004},  // after the name tables: the work RAM's size
-        {good.size() - 8, good.size()},          // the board's last fields
-    };
     int refused = 0, taken = 0;
     std::string error;
-    for (const auto& [from, to] : ranges) {
-        for (size_t at = from; at < to; ++at) {
-            for (const uint8_t value : {uint8_t(0xFF), uint8_t(0x80)}) {
-                if (good[at] == value) continue;
-                std::vector<uint8_t> odd = good;
-                odd[at] = value;
-                const std::vector<uint8_t> before = State(console);
-                if (console.Load_State(odd, error)) {
-                    ++taken;
-                    for (int i = 0; i < 300; ++i) console.Step_Instruction();
-                } else {
-                    ++refused;
-                    ASSERT_EQ(First_Difference(State(console), before), "") << "refused at offset " << at;
+    // Two moments: vertical blank (a frame just ended), then mid-line in the picture.
+    for (const int instructions : {0, 3000}) {
+        for (int i = 0; i < instructions; ++i) console.Step_Instruction();
+        const std::vector<uint8_t> good = State(console);
+        const size_t board_at = good.size() - unit_size(*console.Board());
+        const size_t apu_at = board_at - unit_size(console.Audio_Unit());
+        const std::vector<std::pair<size_t, size_t>> ranges = {
+            {12, 12 + 16},                  // after the header: the CPU
+            {12 + 16 + 0x800, 12 + 0x900},  // after RAM: the console's latches, the PPU's registers and counters
+            {apu_at, board_at},
+            {board_at + 0x1000, board_at + 0x1004},  // after the name tables: the work RAM's size
+            {good.size() - 8, good.size()},          // the board's last fields
+        };
+        for (const auto& [from, to] : ranges) {
+            for (size_t at = from; at < to; ++at) {
+                for (const uint8_t value : {uint8_t(0xFF), uint8_t(0x01)}) {
+                    if (good[at] == value) continue;
+                    std::vector<uint8_t> odd = good;
+                    odd[at] = value;
+                    const std::vector<uint8_t> before = State(console);
+                    if (console.Load_State(odd, error)) {
+                        ++taken;
+                        for (int i = 0; i < 300; ++i) console.Step_Instruction();
+                    } else {
+                        ++refused;
+                        ASSERT_EQ(First_Difference(State(console), before), "") << "refused at offset " << at;
+                    }
                 }
             }
         }
+        ASSERT_TRUE(console.Load_State(good, error)) << error;
     }
     EXPECT_GT(refused, 100);
     EXPECT_GT(taken, 100);
