@@ -749,8 +749,8 @@ void Apu::Units_State(State_Io& io) {
     io(Irq);
     io(Dmc_Dma_Request);
     io(Dmc_Dma_Address);
-    if (io.Loading()) Check_Loaded(io);
     if (io.Loading()) {
+        Check_Loaded(io);
         output_dirty_ = All_Channels;
         synced_ = next_event_ = cycle_;
     }

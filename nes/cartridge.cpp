@@ -44,10 +44,6 @@ std::string Kib(uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
-
-namespace {
-
 // CRC-32 (the zip / PNG polynomial, reflected 0xEDB88320), eight bytes a
 // step from eight tables ("slicing by 8"): every cartridge load and every
 // state file is checked with it, and a bit-at-a-time loop cost more than

@@ -51,7 +51,9 @@ void Mapper::State(State_Io& io) {
     io(Irq);
     if (io.Loading()) {
         io.Require(mirroring_ <= Mirroring::Four_Screen);
-        if (!io.Ok()) mirroring_ = Mirroring::Horizontal;  // the load is refused; keep the pointers sane meanwhile
+        // A refused load is undone by the console; until then the name
+        // table pointers must still point into the board's RAM.
+        if (!io.Ok()) mirroring_ = Mirroring::Horizontal;
         Set_Mirroring(mirroring_);
     }
 }

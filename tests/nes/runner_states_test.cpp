@@ -1,5 +1,5 @@
 // velnor-run's save states and movies, as a program: N frames saved, then
-// loaded and run M more, end in the RAM and picture of one N+M run; a
+// loaded and run M more, end in the RAM, picture and sound of one N+M run; a
 // recorded movie played with --movie ends where the recording did; a
 // drifting movie, another cartridge's state and options without
 // --machine nes are refused with their exit codes.

@@ -1,7 +1,8 @@
 // Save-state files: N frames, saved to a file, loaded into another console,
-// M more frames equals N+M frames; the refusals (another cartridge, a newer
-// format, damage anywhere in the file) change nothing; battery RAM is kept
-// across a load; writes replace files whole; slot names.
+// M more frames equals N+M frames, sound included; equal machines save equal
+// bytes; the refusals (another cartridge, a newer format, damage anywhere in
+// the file, values no machine could hold) change nothing; battery RAM is
+// kept across a load; writes replace files whole; slot names.
 #include "nes/state_file.h"
 
 #include <gtest/gtest.h>
