@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "nes/mapper.h"
 
@@ -43,8 +44,22 @@ void Ppu::Reset(bool power_on) {
         v_ = 0;
         status_ = 0;
         io_bus_ = 0;
+        std::fill(std::begin(io_bus_refresh_), std::end(io_bus_refresh_), uint64_t(0));
         frame_ = 0;
         dots_ = 0;
+        // The rest of the pipeline and the picture, as in a new unit, so a
+        // power-up leaves nothing of the session before it.
+        bg_name_ = bg_attr_ = bg_low_ = bg_high_ = 0;
+        bg_shift_low_ = bg_shift_high_ = at_shift_low_ = at_shift_high_ = 0;
+        eval_copy_ = eval_checked_ = eval_skip_ = 0;
+        eval_done_ = eval_first_ = false;
+        oam_bus_ = 0;
+        sprite_pattern_low_ = 0;
+        sprite_address_ = 0;
+        skip_dot_ = false;
+        Frame_Ready = false;
+        Nmi_Output = false;
+        std::fill(std::begin(picture_), std::end(picture_), uint16_t(0));
     }
     ctrl_ = mask_ = 0;
     rendering_ = false;
