@@ -72,6 +72,7 @@ void Console::Power_On() {
     pad_shift_[0] = pad_shift_[1] = 0;
     pad_strobe_ = false;
     oam_dma_pending_ = false;
+    oam_dma_page_ = 0;
     ppu_.Reset(true);
     apu_.Reset(true);
     board_->Reset(true);

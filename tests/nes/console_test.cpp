@@ -409,7 +409,8 @@ TEST(Console_Test, BatteryRamIsSavedOnUnloadAndLoadedWithTheCartridge) {
 // and APU, its sound output and its picture; battery RAM keeps its contents.
 TEST(Console_Test, PowerOnIsAFreshConsoleButForBatteryRam) {
     // A loop that keeps the units busy: work RAM, rendering on, a palette
-    // write, a $2002 read (the PPU's data latch), a pulse tone. CHR-RAM.
+    // write, a $2002 read (the PPU's data latch), a pulse tone, OAM DMA.
+    // CHR-RAM.
     const std::vector<uint8_t> program = {
         0xA9, 0x77, 0x8D, 0x23, 0x61,  // LDA #$77; STA $6123
         0xA9, 0x1E, 0x8D, 0x01, 0x20,  // LDA #$1E; STA $2001
@@ -421,6 +422,7 @@ TEST(Console_Test, PowerOnIsAFreshConsoleButForBatteryRam) {
         0xA9, 0x01, 0x8D, 0x15, 0x40,  // LDA #$01; STA $4015
         0xA9, 0x40, 0x8D, 0x02, 0x40,  // LDA #$40; STA $4002
         0x8D, 0x03, 0x40,              // STA $4003
+        0xA9, 0x02, 0x8D, 0x14, 0x40,  // LDA #$02; STA $4014 (OAM DMA from page 2)
         0x4C, 0x00, 0x80,              // JMP $8000
     };
     for (const bool battery : {false, true}) {
