@@ -4,7 +4,8 @@
 // stores, read-modify-write and a subroutine, built here as an NROM image).
 // and on a sprite scene. The first argument 0 runs without sound synthesis
 // (timing only), 1 with it; the second, where given, 0 turns off the skipping
-// of idle loops, to show what it gains.
+// of idle loops, to show what it gains. And what a new console costs, up to a
+// loaded cartridge: tests, run-ahead helpers and the ROM browser make many.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -83,5 +84,16 @@ void BM_Nes_Sprite_Scene_Frames(benchmark::State& state) {
     Run_Frames(state, file);
 }
 BENCHMARK(BM_Nes_Sprite_Scene_Frames)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond);
+
+void BM_Nes_Console_Construct_And_Load(benchmark::State& state) {
+    const std::vector<uint8_t> file = Cpu_Heavy_Rom();
+    std::string error;
+    for (auto _ : state) {
+        nes::Console console;
+        if (!console.Load(file, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(console.Picture());
+    }
+}
+BENCHMARK(BM_Nes_Console_Construct_And_Load)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

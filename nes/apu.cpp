@@ -3,7 +3,9 @@
 // order of a cycle's access and its clock.
 #include "nes/apu.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace nes {
 
@@ -124,6 +126,12 @@ Apu::Apu() {
 
 void Apu::Reset(bool power_on) {
     if (power_on) {
+        // What was played up to here is finished first; then the output
+        // stage starts from silence, as in a new unit.
+        Advance(cycle_);
+        std::fill(std::begin(level_), std::end(level_), uint8_t(0));
+        last_mix_ = 0;
+        sound_.Restart();
         const bool synthesis = synthesis_;
         const uint8_t mask = channel_mask_;
         pulse_[0] = Pulse{};
@@ -675,6 +683,45 @@ uint8_t Apu::Envelope_Volume(Apu_Channel channel) const {
 }
 
 void Apu::State(State_Io& io) {
+    Units_State(io);
+    // The mixer's last output and the output stage: the next step is drawn
+    // from them, so a loaded run sounds as the saved one would have. (The
+    // channels' levels are worked out again from the units on the next
+    // cycle, with this console's channel switches.)
+    io(last_mix_);
+    sound_.State(io);
+}
+
+// Values the units could never hold (tables would be read past their ends,
+// or a scheduled cycle would already be behind) mark a loaded state damaged.
+void Apu::Check_Loaded(State_Io& io) const {
+    auto in = [](auto value, const auto& table) {
+        for (auto entry : table)
+            if (entry == value) return true;
+        return false;
+    };
+    auto envelope = [&io](const Envelope_Unit& e) { io.Require(e.Volume < 16 && e.Divider < 16 && e.Decay < 16); };
+    for (int i = 0; i < 2; ++i) {
+        const Pulse& p = pulse_[i];
+        envelope(p.Envelope);
+        io.Require(p.Duty < 4 && p.Step < 8 && p.Period < 0x800 && p.Timer < 0x800);
+        io.Require(p.Sweep_Period < 8 && p.Sweep_Shift < 8 && p.Sweep_Divider < 8 && p.Ones_Complement == (i == 0));
+    }
+    const Triangle& t = triangle_;
+    io.Require(t.Step < 32 && t.Linear < 128 && t.Linear_Reload < 128 && t.Period < 0x800 && t.Timer < 0x800);
+    const Noise& n = noise_;
+    envelope(n.Envelope);
+    io.Require(in(n.Period, Noise_Periods) && n.Timer < Noise_Periods[15] && n.Shift != 0 && n.Shift < 0x8000);
+    const Dmc& d = dmc_;
+    io.Require(in(d.Period, Dmc_Rates) && d.Timer >= 1 && d.Timer <= Dmc_Rates[0] && d.Level < 128);
+    io.Require(d.Bits_Remaining >= 1 && d.Bits_Remaining <= 8 && d.Bytes_Remaining <= 4081 && d.Address >= 0x8000);
+    io.Require(d.Load_At == No_Cycle || (d.Load_At >= cycle_ && d.Load_At <= cycle_ + 2));
+    io.Require(frame_step_ < 6 && frame_next_ == Frame_Steps[five_step_][frame_step_].Cycle &&
+               frame_position_ < frame_next_);
+    io.Require(frame_reset_at_ == No_Cycle || (frame_reset_at_ >= cycle_ && frame_reset_at_ <= cycle_ + 3));
+}
+
+void Apu::Units_State(State_Io& io) {
     if (!io.Loading()) Advance(cycle_);
     // Field by field (no struct padding in the stream), in the units' order.
     auto length = [&io](Length_Counter_Unit& l) {
@@ -718,8 +765,7 @@ void Apu::State(State_Io& io) {
     io(Dmc_Dma_Request);
     io(Dmc_Dma_Address);
     if (io.Loading()) {
-        // What was queued belongs to the timeline left behind.
-        sound_.Clear();
+        Check_Loaded(io);
         output_dirty_ = All_Channels;
         synced_ = next_event_ = cycle_;
     }

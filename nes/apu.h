@@ -76,7 +76,12 @@ public:
     uint16_t Dmc_Dma_Address = 0;
     void Dmc_Dma_Complete(uint8_t value);
 
+    // The whole unit, its output stage included, so that a loaded run
+    // sounds as the saved one went on to.
     void State(State_Io& io);
+    // Only the channels, the frame counter and the DMC reader: what a
+    // program can observe, the same with sound on or off.
+    void Units_State(State_Io& io);
 
     // ---- Sound output -----------------------------------------------------------
     // Called from the thread that runs the console (between frames): the
@@ -208,6 +213,7 @@ private:
     void Update_Irq() { Irq = frame_irq_ || dmc_.Irq_Flag; }
     void Update_Output();
     uint8_t Pulse_Output(const Pulse& pulse) const;
+    void Check_Loaded(State_Io& io) const;
 
     Pulse pulse_[2];
     Triangle triangle_;

@@ -19,7 +19,7 @@ namespace nes {
 namespace {
 // Save-state header: magic, format version, then the cartridge's CRC.
 constexpr uint32_t State_Magic = 0x53454E56;  // "VNES" little-endian
-constexpr uint32_t State_Version = 1;
+constexpr uint32_t State_Version = 2;  // 2: the APU's output stage
 }  // namespace
 
 Console::Console() = default;
@@ -61,16 +61,19 @@ bool Console::Loaded() const { return board_ != nullptr; }
 const Cartridge_Image& Console::Cartridge() const { return cartridge_; }
 Mapper* Console::Board() { return board_.get(); }
 
-// RAM comes up as zeros here; real consoles leave a pattern that varies, and
-// programs must not rely on it.
+// RAM comes up as zeros here, the board's too (battery RAM aside); real
+// consoles leave a pattern that varies, and programs must not rely on it.
+// Fixed contents keep a run from power-up (a movie) independent of what ran before.
 void Console::Power_On() {
     if (!board_) return;
     std::memset(ram_, 0, sizeof ram_);
+    board_->Clear_Ram();
     open_bus_ = 0;
     cycle_counter_ = 0;
     pad_shift_[0] = pad_shift_[1] = 0;
     pad_strobe_ = false;
     oam_dma_pending_ = false;
+    oam_dma_page_ = 0;
     ppu_.Reset(true);
     apu_.Reset(true);
     board_->Reset(true);

@@ -18,8 +18,10 @@ Mapper::Mapper(const Cartridge_Image& image)
     }
     const uint32_t ram = image.Prg_Ram_Size + image.Prg_Nvram_Size;
     prg_ram_.assign(ram, 0);
-    if (!image.Trainer.empty() && prg_ram_.size() >= 0x1200)
-        std::copy(image.Trainer.begin(), image.Trainer.end(), prg_ram_.begin() + 0x1000);
+    if (!image.Trainer.empty() && prg_ram_.size() >= 0x1200) {
+        trainer_ = image.Trainer;
+        std::copy(trainer_.begin(), trainer_.end(), prg_ram_.begin() + 0x1000);
+    }
     Map.Chr_Writable = chr_is_ram_;
     Map_Chr_8k(0);
     Map_Prg_32k(0);
@@ -28,6 +30,14 @@ Mapper::Mapper(const Cartridge_Image& image)
 }
 
 void Mapper::Reset(bool) {}
+
+void Mapper::Clear_Ram() {
+    std::fill(std::begin(vram_), std::end(vram_), uint8_t(0));
+    if (chr_is_ram_) std::fill(chr_.begin(), chr_.end(), uint8_t(0));
+    if (battery_) return;
+    std::fill(prg_ram_.begin(), prg_ram_.end(), uint8_t(0));
+    if (!trainer_.empty()) std::copy(trainer_.begin(), trainer_.end(), prg_ram_.begin() + 0x1000);
+}
 
 std::span<uint8_t> Mapper::Battery_Ram() {
     if (!battery_) return {};
@@ -40,7 +50,13 @@ void Mapper::State(State_Io& io) {
     if (chr_is_ram_) io.Fixed_Buffer(chr_);
     io(mirroring_);
     io(Irq);
-    if (io.Loading()) Set_Mirroring(mirroring_);
+    if (io.Loading()) {
+        io.Require(mirroring_ <= Mirroring::Four_Screen);
+        // A refused load is undone by the console; until then the name
+        // table pointers must still point into the board's RAM.
+        if (!io.Ok()) mirroring_ = Mirroring::Horizontal;
+        Set_Mirroring(mirroring_);
+    }
 }
 
 void Mapper::Set_Mirroring(Mirroring mirroring) {

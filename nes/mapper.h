@@ -31,6 +31,11 @@ public:
 
     // Power-up (true) or the reset button (false).
     virtual void Reset(bool power_on);
+    // Power-up contents of the board's RAM: name tables, CHR-RAM and work
+    // RAM cleared (the trainer back at $7000), so nothing a previous run
+    // left there reaches the next one. Battery RAM keeps what the .sav gave
+    // it (and a trainer there stays as the .sav has it).
+    void Clear_Ram();
 
     // CPU reads of $4020-$FFFF. `open_bus` is the value left on the data bus;
     // return it where the board drives nothing.
@@ -104,6 +109,7 @@ protected:
     bool chr_is_ram_ = false;
     std::vector<uint8_t> prg_ram_;  // $6000-$7FFF, work or battery RAM
     bool battery_ = false;
+    std::vector<uint8_t> trainer_;  // 512 bytes loaded at $7000 at power-up, or none
     uint8_t vram_[0x1000] = {};     // the console's 2 KiB plus 2 KiB for four-screen boards
     Mirroring mirroring_ = Mirroring::Horizontal;
 };

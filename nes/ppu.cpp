@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 #include "nes/mapper.h"
 
@@ -83,8 +84,22 @@ void Ppu::Reset(bool power_on) {
         v_ = 0;
         status_ = 0;
         io_bus_ = 0;
+        std::fill(std::begin(io_bus_refresh_), std::end(io_bus_refresh_), uint64_t(0));
         frame_ = 0;
         dots_ = 0;
+        // The rest of the pipeline and the picture, as in a new unit, so a
+        // power-up leaves nothing of the session before it.
+        bg_name_ = bg_attr_ = bg_low_ = bg_high_ = 0;
+        bg_shift_low_ = bg_shift_high_ = at_shift_low_ = at_shift_high_ = 0;
+        eval_copy_ = eval_checked_ = eval_skip_ = 0;
+        eval_done_ = eval_first_ = false;
+        oam_bus_ = 0;
+        sprite_pattern_low_ = 0;
+        sprite_address_ = 0;
+        skip_dot_ = false;
+        Frame_Ready = false;
+        Nmi_Output = false;
+        std::fill(std::begin(picture_), std::end(picture_), uint16_t(0));
     }
     ctrl_ = mask_ = 0;
     rendering_ = false;
@@ -1032,7 +1047,9 @@ void Ppu::Write_Register(int reg, uint8_t value) {
 // ---- Save states ---------------------------------------------------------------------
 
 void Ppu::State(State_Io& io) {
-    Sync();
+    // A load replaces the line in progress, and after a refused one the unit
+    // may hold whatever the damaged state said: only a save catches up.
+    if (!io.Loading()) Sync();
     io(lazy_line_); io(done_);
     io(scanline_); io(dot_); io(quiet_until_); io(frame_); io(dots_); io(odd_frame_);
     io(ctrl_); io(mask_); io(status_); io(oam_addr_);
@@ -1050,6 +1067,13 @@ void Ppu::State(State_Io& io) {
     io.Bytes(palette_, sizeof palette_);
     io.Bytes(picture_, sizeof picture_);
     io(Frame_Ready); io(Nmi_Output); io(nmi_level_); io(skip_dot_);
+    // Positions and counters the rendering indexes with: a state holding
+    // others was not saved by this unit.
+    io.Require(scanline_ >= 0 && scanline_ <= 261 && dot_ >= 0 && dot_ <= 340);
+    io.Require(done_ >= 0 && done_ <= 340 && quiet_until_ >= 0 && quiet_until_ <= 341);
+    io.Require(!lazy_line_ || scanline_ < 240);  // only visible lines run behind the clock
+    io.Require(v_ < 0x8000 && t_ < 0x8000 && x_ < 8 && sprite_address_ < 0x2000);
+    io.Require(eval_found_ <= 8 && eval_copy_ < 4 && eval_checked_ <= 64 && line_sprites_ <= 8);
     if (io.Loading()) Refresh_Colours();
 }
 

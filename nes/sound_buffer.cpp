@@ -176,6 +176,30 @@ size_t Sound_Buffer::Read(int16_t* out, size_t max) {
     return n;
 }
 
+void Sound_Buffer::State(State_Io& io) {
+    // After a flush the position is under one sample, so every step not yet
+    // finished lies in the first Kernel_Taps cells.
+    if (!io.Loading()) Flush();
+    uint32_t fraction = uint32_t(time_);
+    io(fraction);
+    io.Bytes(accumulator_.data(), Kernel_Taps * sizeof(float));
+    io(sum_);
+    io(high1_in_), io(high1_out_), io(high2_in_), io(high2_out_), io(low_out_);
+    if (io.Loading()) {
+        time_ = fraction;
+        std::fill(accumulator_.begin() + Kernel_Taps, accumulator_.end(), 0.0f);
+        head_ = queued_ = 0;
+    }
+}
+
+void Sound_Buffer::Restart() {
+    Flush();
+    std::fill(accumulator_.begin(), accumulator_.end(), 0.0f);
+    time_ = 0;
+    sum_ = 0;
+    high1_in_ = high1_out_ = high2_in_ = high2_out_ = low_out_ = 0;
+}
+
 void Sound_Buffer::Clear() {
     // Keep the level the pending steps lead to, so the next change starts
     // from where the channels are; the queue and sub-sample time start afresh.

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "nes/state.h"
+
 namespace nes {
 
 class Sound_Buffer {
@@ -44,6 +46,15 @@ public:
     size_t Available(uint64_t pending = 0) const { return queued_ + size_t((time_ + step_ * pending) >> 32); }
     size_t Read(int16_t* out, size_t max);
     void Clear();
+    // Power-up: silence with the filters at rest, as a new buffer has it.
+    // Samples already finished stay queued for the reader.
+    void Restart();
+
+    // What the next samples depend on: the sub-sample position, the steps
+    // still being drawn, the running level and the filters. The rate, trim
+    // and volume are the listener's settings and stay; samples not yet read
+    // belong to the timeline they came from, so a load drops them.
+    void State(State_Io& io);
 
 private:
     static constexpr uint32_t Flush_Threshold = 1024;

@@ -45,6 +45,19 @@ public:
     void operator()(T& value) {
         Bytes(&value, sizeof value);
     }
+    // A flag travels as one byte, 0 or 1: any other byte is a damaged state
+    // (and would be no valid bool once in memory).
+    void operator()(bool& value) {
+        uint8_t byte = value ? 1 : 0;
+        Bytes(&byte, 1);
+        if (!Loading()) return;
+        if (byte > 1) ok_ = false;
+        value = byte == 1;
+    }
+    // Loading: a value the machine could never hold marks the state damaged.
+    void Require(bool valid) {
+        if (Loading() && !valid) ok_ = false;
+    }
 
     // A buffer whose size is fixed by the cartridge: a stored size that differs fails the load.
     void Fixed_Buffer(std::vector<uint8_t>& buffer) {

@@ -21,35 +21,8 @@ void Put_U32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-// CRC-32 (the zip / PNG polynomial, reflected 0xEDB88320), eight bytes a
-// step from eight tables ("slicing by 8"): a state is checked on every save
-// and load, and a byte-at-a-time loop would cost more than the load itself.
-struct Crc_Tables {
-    uint32_t T[8][256];
-    constexpr Crc_Tables() : T() {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-            T[0][n] = c;
-        }
-        for (uint32_t n = 0; n < 256; ++n)
-            for (int t = 1; t < 8; ++t) T[t][n] = (T[t - 1][n] >> 8) ^ T[0][T[t - 1][n] & 0xFF];
-    }
-};
-constexpr Crc_Tables Crc;
-
-uint32_t Payload_Crc(const uint8_t* data, size_t size) {
-    uint32_t crc = ~0u;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        const uint32_t lo = crc ^ (uint32_t(data[i]) | uint32_t(data[i + 1]) << 8 | uint32_t(data[i + 2]) << 16 |
-                                   uint32_t(data[i + 3]) << 24);
-        crc = Crc.T[7][lo & 0xFF] ^ Crc.T[6][(lo >> 8) & 0xFF] ^ Crc.T[5][(lo >> 16) & 0xFF] ^ Crc.T[4][lo >> 24] ^
-              Crc.T[3][data[i + 4]] ^ Crc.T[2][data[i + 5]] ^ Crc.T[1][data[i + 6]] ^ Crc.T[0][data[i + 7]];
-    }
-    for (; i < size; ++i) crc = Crc.T[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
+// The payload's check: the cartridge's CRC-32, so one fast routine serves both.
+uint32_t Payload_Crc(const uint8_t* data, size_t size) { return Crc32(data, size); }
 
 uint32_t Get_U32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -8,6 +8,7 @@
 
 #include "machine/machine_state.h"
 #include "tests/cartridge/rom_files.h"
+#include "tests/support/case_name.h"
 #include "tests/support/fake_services.h"
 
 namespace {
@@ -112,7 +113,8 @@ TEST_P(Mapper_Fold_Test, FoldedNumbersMountAsTheirMapper) {
 
 INSTANTIATE_TEST_SUITE_P(Folds, Mapper_Fold_Test,
                          ::testing::Values(Fold_Case{64, 4, 0}, Fold_Case{65, 4, 0}, Fold_Case{112, 4, 3},
-                                           Fold_Case{113, 4, 3}, Fold_Case{3, 4, 3}, Fold_Case{0, 4, 0}));
+                                           Fold_Case{113, 4, 3}, Fold_Case{3, 4, 3}, Fold_Case{0, 4, 0}),
+                         [](const auto& info) { return "Mapper" + std::to_string(info.param.Mapper); });
 
 TEST_F(Mapper_Test, Mapper65MountsAsMapper0) {
     Prepare(1, 1, 65);
@@ -140,7 +142,8 @@ TEST_P(Unsupported_Mapper_Test, RefusedWithItsNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, Unsupported_Mapper_Test,
-                         ::testing::Values(1, 2, 4, 66, 15, 63, 67, 111, 114, 495));
+                         ::testing::Values(1, 2, 4, 66, 15, 63, 67, 111, 114, 495),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(Mapper_Test, AddressIsTheBuildSetting) {
     EXPECT_STREQ(Unsupported_Rom_Address, VELNOR_UNSUPPORTED_ROM_ADDRESS);
@@ -177,7 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         Page_Case{3, 0, 9, "Velnor 32 não sabe como lidar com ROMs com 0 páginas de PRG !", "Ah não..."},
         Page_Case{3, 1, 9, "Velnor 32 não sabe como lidar com ROMs com 9 páginas de CHR !", "Puta merda !"},
         Page_Case{3, 8, 0, "Velnor 32 não sabe como lidar com ROMs com 0 páginas de CHR !", "Puta merda !"},
-        Page_Case{113, 1, 12, "Velnor 32 não sabe como lidar com ROMs com 12 páginas de CHR !", "Puta merda !"}));
+        Page_Case{113, 1, 12, "Velnor 32 não sabe como lidar com ROMs com 12 páginas de CHR !", "Puta merda !"}),
+    [](const auto& info) {
+        const Page_Case& c = info.param;
+        return "Mapper" + std::to_string(c.Mapper) + "_" + std::to_string(c.Prg) + "_Prg_" + std::to_string(c.Chr) +
+               "_Chr";
+    });
 
 struct Placement_Case {
     int Mapper, Prg, Chr;
@@ -211,7 +219,12 @@ INSTANTIATE_TEST_SUITE_P(Pages, Placement_Test,
                                            Placement_Case{3, 2, 3, 1, 32768},         // first of three banks
                                            Placement_Case{3, 2, 4, 1, 32768},         // first of four
                                            Placement_Case{3, 8, 8, 7, 131072},        //
-                                           Placement_Case{3, 3, 5, 2, 49152}));
+                                           Placement_Case{3, 3, 5, 2, 49152}),
+                         [](const auto& info) {
+                             const Placement_Case& c = info.param;
+                             return "Mapper" + std::to_string(c.Mapper) + "_" + std::to_string(c.Prg) + "_Prg_" +
+                                    std::to_string(c.Chr) + "_Chr";
+                         });
 
 // The browser examined a bigger cartridge after this image was loaded: only
 // the bytes the image holds are copied.

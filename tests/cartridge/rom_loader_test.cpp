@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/cartridge/rom_files.h"
+#include "tests/support/case_name.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/unprivileged.h"
 
@@ -147,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(Flags, Header_Flags_Test,
                                            Flags_Case{0x0E, 0x00, 0, 0, 1, 1, 1},    //
                                            Flags_Case{0xF0, 0x00, 15, 0, 0, 0, 0},   //
                                            Flags_Case{0x10, 0x10, 0x20, 0, 0, 0, 0}, //
-                                           Flags_Case{0xFF, 0xF0, 495, 1, 1, 1, 1}));
+                                           Flags_Case{0xFF, 0xF0, 495, 1, 1, 1, 1}),
+                         [](const auto& info) {
+                             return "Flags_" + Hex_Name(info.param.Flags_6) + "_" + Hex_Name(info.param.Flags_7);
+                         });
 
 TEST_F(Rom_Loader_Test, TrainerIsNotSkipped) {
     auto file = Make_Rom(1, 1, 0x04);

@@ -1,13 +1,16 @@
 // Fuzzes what the NES hardware model reads back from disk: a save-state file
 // (the input with a valid header put in front, so the console's own loader is
 // reached, and the input as a whole file), a rewind delta, our movie text and
-// an FM2 movie. Each must refuse or accept, never crash or read out of bounds.
+// an FM2 movie. Each must refuse or accept, never crash or read out of bounds,
+// and a state that is accepted runs on.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "nes/console.h"
+#include "nes/mapper.h"
 #include "nes/movie.h"
 #include "nes/rewind.h"
 #include "nes/state_file.h"
@@ -24,28 +27,50 @@ std::vector<uint8_t> Cartridge() {
     return file;
 }
 
+// A few scanlines: enough for the loaded counters and positions to
+// be used on every unit, cheap enough for many runs.
+void Run_On(nes::Console& console) {
+    for (int i = 0; i < 500 && console.Step_Instruction(); ++i) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static nes::Console console;
     static std::vector<uint8_t> good_state;
     static bool loaded = false;
+    static size_t apu_at = 0;
     std::string error;
     if (!loaded) {
         loaded = console.Load(Cartridge(), error);
         console.Run_Frame();
         console.Save_State(good_state);
+        std::vector<uint8_t> apu, board;
+        nes::State_Io apu_io(apu), board_io(board);
+        console.Audio_Unit().State(apu_io);
+        console.Board()->State(board_io);
+        apu_at = good_state.size() - board.size() - apu.size();
     }
     const std::vector<uint8_t> input(data, data + size);
     std::vector<uint8_t> payload;
 
-    // Whole file, as read from a slot.
-    if (nes::Decode_State_File(data, size, console.Cartridge().Crc32, payload, error))
-        console.Load_State(payload, error);
+    // Whole file, as read from a slot. A state that is taken must also run.
+    if (nes::Decode_State_File(data, size, console.Cartridge().Crc32, payload, error) &&
+        console.Load_State(payload, error))
+        Run_On(console);
     // The console's loader on a good header with the input after it.
     std::vector<uint8_t> state(good_state.begin(), good_state.begin() + std::min<size_t>(12, good_state.size()));
     state.insert(state.end(), input.begin(), input.end());
-    console.Load_State(state, error);
+    if (console.Load_State(state, error)) Run_On(console);
+    // And the good state with the input laid over the units' registers and
+    // counters (the console's latches and the PPU after RAM; the APU before
+    // the board), so the loader's range checks are reached.
+    for (const size_t at : {size_t(12 + 16 + 0x800), apu_at}) {
+        state = good_state;
+        std::copy(input.begin(), input.begin() + std::min(input.size(), state.size() - at), state.begin() + at);
+        if (console.Load_State(state, error)) Run_On(console);
+    }
     console.Load_State(good_state, error);
 
     std::vector<uint8_t> older;

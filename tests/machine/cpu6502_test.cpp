@@ -9,6 +9,7 @@
 #include "machine/cpu6502.h"
 #include "machine/machine_state.h"
 #include "tests/machine/cpu_test_support.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ TEST_P(Alu_Test, ImmediateOperand) {
     EXPECT_EQ(Reg_PC, 0x8002);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Alu_Test, ::testing::ValuesIn(Alu_Cases));
+INSTANTIATE_TEST_SUITE_P(Cases, Alu_Test, ::testing::ValuesIn(Alu_Cases),
+                         By_Case_Name());
 
 // ---- Compares: unreduced difference in Operand_Value ----------------------------------
 
@@ -89,7 +91,12 @@ TEST_P(Compare_Test, FlagsAndDifference) {
     EXPECT_EQ(Reg_A, c.Reg);  // register unchanged
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Compare_Test, ::testing::ValuesIn(Compare_Cases));
+INSTANTIATE_TEST_SUITE_P(Cases, Compare_Test, ::testing::ValuesIn(Compare_Cases),
+                         [](const auto& info) {
+                             const Compare_Case& c = info.param;
+                             return Hex_Name(unsigned(c.Opcode)) + "_" + Hex_Name(unsigned(c.Reg)) + "_" +
+                                    Hex_Name(unsigned(c.M));
+                         });
 
 // ---- BIT ------------------------------------------------------------------------------
 
@@ -173,7 +180,8 @@ TEST_P(Modify_Test, ResultAndFlags) {
     EXPECT_EQ(Reg_PC, 0x8000 + static_cast<int>(c.Bytes.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Modify_Test, ::testing::ValuesIn(Modify_Cases));
+INSTANTIATE_TEST_SUITE_P(Cases, Modify_Test, ::testing::ValuesIn(Modify_Cases),
+                         By_Case_Name());
 
 TEST_F(Cpu_Test, ReadModifyWriteGoesThroughTheBusBothWays) {
     Program(0x8000, {0xEE, 0x10, 0x08});  // INC $0810: a RAM mirror of 0x0010
@@ -224,7 +232,8 @@ TEST_P(Mode_Test, LoadsFromTheEffectiveAddress) {
     EXPECT_EQ(Reg_PC, c.Pc_Out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Mode_Test, ::testing::ValuesIn(Mode_Cases));
+INSTANTIATE_TEST_SUITE_P(Cases, Mode_Test, ::testing::ValuesIn(Mode_Cases),
+                         By_Case_Name());
 
 TEST_F(Cpu_Test, LdxZeroPageYAndAbsoluteY) {
     Program(0x8000, {0xB6, 0xFF, 0xBE, 0x00, 0x90});  // LDX $FF,Y ; LDX $9000,Y
@@ -412,7 +421,12 @@ TEST_P(Branch_Test, TakenCostsOneMoreWhateverThePage) {
     EXPECT_EQ(Flags(), c.Flags_In);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Branch_Test, ::testing::ValuesIn(Branch_Cases));
+INSTANTIATE_TEST_SUITE_P(Cases, Branch_Test, ::testing::ValuesIn(Branch_Cases),
+                         [](const auto& info) {
+                             const Branch_Case& c = info.param;
+                             return Hex_Name(unsigned(c.Opcode)) + (*c.Flags_In ? std::string("_") + c.Flags_In : "") +
+                                    (c.Taken ? "_taken" : "_not_taken");
+                         });
 
 TEST_F(Cpu_Test, BranchBackwardsToItself) {
     Program(0xC010, {0xD0, 0xFE});
@@ -973,6 +987,7 @@ TEST_P(Dma_Charge_Test, DmaCyclesReachTheCountAndTheOverrun) {
     EXPECT_EQ(Cycle_Count, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Traced, Dma_Charge_Test, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Traced, Dma_Charge_Test, ::testing::Bool(),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

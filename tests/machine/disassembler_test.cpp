@@ -5,6 +5,7 @@
 #include "machine/cpu6502.h"
 #include "machine/machine_state.h"
 #include "tests/machine/cpu_test_support.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -51,7 +52,12 @@ TEST_P(Line_Test, ExactText) {
     EXPECT_EQ(Reg_PC, (c.Address + static_cast<int>(c.Bytes.size())) & 0xFFFF);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Line_Test, ::testing::ValuesIn(Line_Cases));
+INSTANTIATE_TEST_SUITE_P(Cases, Line_Test, ::testing::ValuesIn(Line_Cases),
+                         [](const auto& info) {
+                             // The instruction's text, after the address and bytes.
+                             const std::string_view line = info.param.Line;
+                             return Case_Name(line.substr(line.find(": ") + 2));
+                         });
 
 TEST_F(Disassembler_Test, ChangesNothingButTheCursorAndTouchesNoPort) {
     Program(0x8000, {0xAD, 0x02, 0x20});  // LDA $2002

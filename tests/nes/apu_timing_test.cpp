@@ -530,8 +530,12 @@ TEST(NesApu, CatchUpMatchesLookingEveryCycle) {
     every.apu.State(sa);
     rarely.apu.State(sb);
     silent.apu.State(sc);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(a, c) << "sound off runs the same timers";
+    EXPECT_EQ(a, b) << "the units and the output stage";
+    std::vector<uint8_t> units_every, units_silent;
+    nes::State_Io ua(units_every), uc(units_silent);
+    every.apu.Units_State(ua);
+    silent.apu.Units_State(uc);
+    EXPECT_EQ(units_every, units_silent) << "sound off runs the same timers";
 }
 
 }  // namespace

@@ -73,10 +73,8 @@ std::string First_Difference(const std::vector<T>& a, const std::vector<T>& b) {
 }
 
 // What can be seen of a machine: RAM, work RAM, CPU registers and cycles,
-// where the PPU is, and the APU's registers and counters. (The
-// state bytes themselves are compared only where a state was copied: the
-// APU saves its units as whole structs, padding included, and the padding
-// after a power-up is whatever the stack held.)
+// where the PPU is, and the APU's registers and counters; readable where the
+// state bytes are not.
 inline std::string Machine_Summary(const nes::Console& c) {
     std::string s;
     for (uint32_t a = 0; a < 0x800; ++a) s += char(c.Peek(uint16_t(a)));
@@ -101,6 +99,9 @@ inline void Expect_Same_Machine(nes::Console& a, nes::Console& b, const std::str
     const std::string sa = Machine_Summary(a), sb = Machine_Summary(b);
     EXPECT_EQ(First_Difference(std::vector<char>(sa.begin(), sa.end()), std::vector<char>(sb.begin(), sb.end())), "")
         << why << ": " << sa.substr(0x2800) << " / " << sb.substr(0x2800);
+    // And everything else, the output stage of the sound included: equal
+    // machines save equal bytes.
+    EXPECT_EQ(First_Difference(State(a), State(b)), "") << why << ": state";
 }
 
 }  // namespace comfort

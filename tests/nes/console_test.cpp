@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -400,6 +401,70 @@ TEST(Console_Test, BatteryRamIsSavedOnUnloadAndLoadedWithTheCartridge) {
     ASSERT_TRUE(again.Load(file, rom, error)) << error;
     EXPECT_EQ(again.Peek(0x6010), 0x77);
     std::filesystem::remove_all(folder);
+}
+
+// Power-up is the same machine whatever ran before: name tables, CHR-RAM and
+// work RAM are cleared (so a movie from power-up cannot depend on an earlier
+// game session), and so is every register, latch and timer of the CPU, PPU
+// and APU, its sound output and its picture; battery RAM keeps its contents.
+TEST(Console_Test, PowerOnIsAFreshConsoleButForBatteryRam) {
+    // A loop that keeps the units busy: work RAM, rendering on, a palette
+    // write, a $2002 read (the PPU's data latch), a pulse tone, OAM DMA.
+    // CHR-RAM.
+    const std::vector<uint8_t> program = {
+        0xA9, 0x77, 0x8D, 0x23, 0x61,  // LDA #$77; STA $6123
+        0xA9, 0x1E, 0x8D, 0x01, 0x20,  // LDA #$1E; STA $2001
+        0xA9, 0x3F, 0x8D, 0x06, 0x20,  // LDA #$3F; STA $2006
+        0xA9, 0x01, 0x8D, 0x06, 0x20,  // LDA #$01; STA $2006
+        0xA9, 0x21, 0x8D, 0x07, 0x20,  // LDA #$21; STA $2007
+        0xAD, 0x02, 0x20,              // LDA $2002
+        0xA9, 0xBF, 0x8D, 0x00, 0x40,  // LDA #$BF; STA $4000
+        0xA9, 0x01, 0x8D, 0x15, 0x40,  // LDA #$01; STA $4015
+        0xA9, 0x40, 0x8D, 0x02, 0x40,  // LDA #$40; STA $4002
+        0x8D, 0x03, 0x40,              // STA $4003
+        0xA9, 0x02, 0x8D, 0x14, 0x40,  // LDA #$02; STA $4014 (OAM DMA from page 2)
+        0x4C, 0x00, 0x80,              // JMP $8000
+    };
+    for (const bool battery : {false, true}) {
+        SCOPED_TRACE(battery ? "battery RAM" : "work RAM");
+        std::vector<uint8_t> file = Nrom(program);
+        file[5] = 0;
+        file.resize(file.size() - 0x2000);
+        if (battery) file[6] |= 0x02;
+        nes::Console used, fresh;
+        Load(used, file);
+        Load(fresh, file);
+        std::vector<uint8_t> a, b;
+        fresh.Save_State(b);
+        for (int f = 0; f < 4; ++f) used.Run_Frame();
+        // What a game would have left in the board's RAM.
+        nes::Mapper& board = *used.Board();
+        ASSERT_TRUE(board.Map.Chr_Writable);
+        for (int i = 0; i < 4; ++i) board.Map.Name_Table[i][0x155] = uint8_t(0xA0 + i);
+        for (int i = 0; i < 8; ++i) board.Map.Chr[i][0x3FF] = uint8_t(0xB0 + i);
+        ASSERT_EQ(used.Peek(0x6123), 0x77);
+        ASSERT_EQ(used.Picture_Unit().Peek_Memory(0x3F01), 0x21) << "the loop ran with the PPU listening";
+
+        used.Power_On();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(board.Map.Name_Table[i][0x155], 0) << "name table " << i;
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(board.Map.Chr[i][0x3FF], 0) << "CHR-RAM window " << i;
+        EXPECT_EQ(used.Peek(0x6123), battery ? 0x77 : 0x00);
+        if (!battery) {
+            used.Save_State(a);
+            const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+            EXPECT_TRUE(a == b) << "the whole state just after power-up, first difference at offset "
+                                << (differs.first - a.begin());
+        }
+
+        // From there on the used console is the fresh one, byte for byte.
+        for (int f = 0; f < 3; ++f) {
+            used.Run_Frame();
+            fresh.Run_Frame();
+        }
+        used.Save_State(a);
+        fresh.Save_State(b);
+        EXPECT_TRUE(a == b) << "the whole state after power-up and 3 frames";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nes/cpu.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -160,11 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         Timing_Case{"BNE taken, same page", {0xD0, 0x10}, 0, 0, 3},
         Timing_Case{"BNE taken, backwards across a page", {0xD0, 0x80}, 0, 0, 4},
         Timing_Case{"BCC taken, same page", {0x90, 0x00}, 0, 0, 3}),
-    [](const auto& info) {
-        std::string name;
-        for (const char* p = info.param.Name; *p; ++p) name += std::isalnum(uint8_t(*p)) ? *p : '_';
-        return name;
-    });
+    By_Case_Name());
 
 struct Sequence_Case {
     const char* Name;
@@ -228,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x6C, 0xFF, 0x30},
                       0,
                       {{'R', 0x0200, 0x6C}, {'R', 0x0201, 0xFF}, {'R', 0x0202, 0x30}, {'R', 0x30FF, 0x00},
-                       {'R', 0x3000, 0x00}}}));
+                       {'R', 0x3000, 0x00}}}),
+    By_Case_Name());
 
 TEST(Cpu_Test, ShxCorruptsTheHighByteWhenCrossing) {
     // SHX $30F0,Y with Y=$20: the value X & ($30+1) also becomes the high byte.
@@ -329,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                      0x0202, Irq_Handler},
         Latency_Case{"NMI is an edge and ignores I", {0xEA, 0xEA}, true, Never, 0, 1, 0x0201, Nmi_Handler},
         Latency_Case{"NMI during an IRQ sequence takes it over", {0xEA, 0xEA}, false, 0, 4, 1, 0x0201,
-                     Nmi_Handler}));
+                     Nmi_Handler}),
+    By_Case_Name());
 
 TEST(Cpu_Test, NmiDuringBrksEarlyCyclesTakesTheNmiVector) {
     Fixture f({0x00, 0x00});

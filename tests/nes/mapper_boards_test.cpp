@@ -1,7 +1,10 @@
 // The simpler boards (2, 3, 7, 11, 66, 71, 206) as one table: writes in,
 // PRG banks, CHR banks and name tables out; every case also survives a
-// save-state round trip into a fresh board.
+// save-state round trip into a fresh board. And every board comes back from
+// power-up as a new one.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "board_fixture.h"
 
@@ -86,6 +89,10 @@ TEST(NesBoards, BankSwitchingTable) {
         copy->State(in);
         EXPECT_TRUE(in.Ok() && in.At_End()) << c.what;
         Check(*copy, copy_base, c);
+        std::vector<uint8_t> again;
+        nes::State_Io out_again(again);
+        copy->State(out_again);
+        EXPECT_TRUE(again == saved) << c.what << ": saved again, the same bytes";
     }
 }
 
@@ -103,6 +110,62 @@ TEST(NesBoards, ResetButtonKeepsTheLatchPowerClearsIt) {
         board->Reset(true);
         EXPECT_EQ(Prg_Banks(*board), Prg_Banks(*fresh)) << "mapper " << mapper;
         EXPECT_EQ(board->Map.Chr[0][0], fresh->Map.Chr[0][0]) << "mapper " << mapper;
+    }
+}
+
+// After a session, every board with both kinds of CHR: its state loaded
+// into a new board saves the same bytes again; and power-up makes it a new
+// board (registers, latches, IRQ counter, work RAM, CHR-RAM and name tables
+// as a board just made has them), so the two save the same bytes.
+TEST(NesBoards, AfterUseStatesRoundTripAndPowerUpIsANewBoard) {
+    auto state = [](nes::Mapper& board) {
+        std::vector<uint8_t> bytes;
+        nes::State_Io io(bytes);
+        board.State(io);
+        return bytes;
+    };
+    for (const int mapper : {0, 1, 2, 3, 4, 7, 9, 10, 11, 66, 71, 206}) {
+        for (const size_t chr_kib : {size_t(0), size_t(64)}) {
+            SCOPED_TRACE("mapper " + std::to_string(mapper) + (chr_kib ? ", CHR-ROM" : ", CHR-RAM"));
+            const nes::Cartridge_Image image = Tagged_Image(mapper, 128, chr_kib, nes::Mirroring::Horizontal);
+            auto used = Make(image);
+            auto fresh = Make(image);
+            ASSERT_TRUE(used && fresh);
+            const std::vector<uint8_t> new_board = state(*fresh);
+            // A session: register writes all over $6000-$FFFF (MMC1's five-write
+            // loads among them), pattern fetches that move latches and A12
+            // counters, and data left in every kind of RAM.
+            uint32_t seed = uint32_t(mapper) * 977u + uint32_t(chr_kib);
+            auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 9; };
+            for (int i = 0; i < 400; ++i) {
+                used->Cpu_Write(uint16_t(0x6000 + next() % 0xA000), uint8_t(next()));
+                if (used->Watches_Ppu_Bus) used->Ppu_Bus(uint16_t(next() % 0x2000), uint64_t(i) * 50);
+            }
+            for (int t = 0; t < 4; ++t) used->Map.Name_Table[t][0x3C0 + t] = uint8_t(0x5A + t);
+            if (used->Map.Chr_Writable)
+                for (int w = 0; w < 8; ++w) used->Map.Chr[w][0x200 + w] = uint8_t(0xC0 + w);
+            const std::vector<uint8_t> session = state(*used);
+            ASSERT_NE(session, new_board) << "the session left a trace";
+
+            // Its state, loaded into a new board, is saved again byte for byte.
+            auto copy = Make(image);
+            nes::State_Io in(session.data(), session.size());
+            copy->State(in);
+            EXPECT_TRUE(in.Ok() && in.At_End());
+            EXPECT_TRUE(state(*copy) == session) << "loaded, then saved";
+            EXPECT_EQ(Prg_Banks(*copy), Prg_Banks(*used));
+            if (chr_kib) EXPECT_EQ(Chr_Banks(*copy), Chr_Banks(*used));
+
+            used->Clear_Ram();
+            used->Reset(true);
+            const std::vector<uint8_t> after = state(*used);
+            const auto differs = std::mismatch(after.begin(), after.end(), new_board.begin(), new_board.end());
+            EXPECT_TRUE(after == new_board) << "state bytes differ from offset " << (differs.first - after.begin());
+            for (int t = 0; t < 4; ++t) EXPECT_EQ(used->Map.Name_Table[t][0x3C0 + t], 0) << "name table " << t;
+            EXPECT_EQ(Prg_Banks(*used), Prg_Banks(*fresh));
+            if (chr_kib) EXPECT_EQ(Chr_Banks(*used), Chr_Banks(*fresh));
+            EXPECT_EQ(Name_Tables(*used, used->Map.Name_Table[0]), Name_Tables(*fresh, fresh->Map.Name_Table[0]));
+        }
     }
 }
 

@@ -168,7 +168,8 @@ namespace {
 using namespace comfort;
 
 // Run-ahead shows the picture of frames still to come, yet the console goes
-// on exactly as without it; the buttons reach the screen that many frames sooner.
+// on exactly as without it, and sounds as without it; the buttons reach the
+// screen that many frames sooner.
 TEST(Run_Ahead, ShowsLaterFramesAndLeavesTheConsoleOnItsOwnCourse) {
     for (int ahead = 0; ahead <= nes::Run_Ahead::Max_Frames; ++ahead) {
         nes::Console plain, with, peek;
@@ -192,6 +193,10 @@ TEST(Run_Ahead, ShowsLaterFramesAndLeavesTheConsoleOnItsOwnCourse) {
         const std::vector<uint16_t> shown(run_ahead.Picture(), run_ahead.Picture() + Picture(peek).size());
         EXPECT_EQ(First_Difference(shown, Picture(peek)), "") << "ahead " << ahead;
         EXPECT_GT(run_ahead.Samples().size(), 12u * 700) << "the real frames' sound is kept";
+        // And it is the sound of the console without run-ahead, sample for sample.
+        std::vector<int16_t> heard(0x10000);
+        heard.resize(plain.Audio_Unit().Read_Samples(heard.data(), heard.size()));
+        EXPECT_EQ(First_Difference(run_ahead.Samples(), heard), "") << "ahead " << ahead;
     }
 }
 

@@ -1,5 +1,5 @@
 // velnor-run's save states and movies, as a program: N frames saved, then
-// loaded and run M more, end in the RAM and picture of one N+M run; a
+// loaded and run M more, end in the RAM, picture and sound of one N+M run; a
 // recorded movie played with --movie ends where the recording did; a
 // drifting movie, another cartridge's state and options without
 // --machine nes are refused with their exit codes.
@@ -80,6 +80,28 @@ TEST_F(Runner_States_Test, SavedLoadedAndRunOnEqualsOneRun) {
             halves);
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_FALSE(ram == Slurp(File("idle.ram")));
+}
+
+// The samples of a WAV file written by the runner (after its "data" chunk header).
+std::string Wav_Samples(const std::string& wav) {
+    const size_t at = wav.find("data");
+    return at == std::string::npos || wav.size() < at + 8 ? std::string() : wav.substr(at + 8);
+}
+
+TEST_F(Runner_States_Test, SoundAcrossASavedStateIsTheSoundOfOneRun) {
+    const std::string one = Rom_Copy("one"), halves = Rom_Copy("halves");
+    Result r = Run("--machine nes --frames 20 --hold Up,A@0-8 --hold Left@12-19 --wav " + File("one.wav") + " " + one);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    r = Run("--machine nes --frames 11 --hold Up,A@0-8 --wav " + File("a.wav") + " --save-state " + File("half.vst") +
+            " " + halves);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    r = Run("--machine nes --frames 9 --hold Left@1-8 --load-state " + File("half.vst") + " --wav " + File("b.wav") +
+            " " + halves);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string whole = Wav_Samples(Slurp(File("one.wav")));
+    ASSERT_GT(whole.size(), 19u * 798 * 2) << "about 20 frames of 16-bit samples at 48 kHz";
+    EXPECT_TRUE(whole == Wav_Samples(Slurp(File("a.wav"))) + Wav_Samples(Slurp(File("b.wav"))))
+        << "the two halves' samples, end to end, are the one run's";
 }
 
 TEST_F(Runner_States_Test, MoviePlaysHeadlessToTheRecordedEnd) {

@@ -1,12 +1,15 @@
 // Save-state files: N frames, saved to a file, loaded into another console,
-// M more frames equals N+M frames; the refusals (another cartridge, a newer
-// format, damage anywhere in the file) change nothing; battery RAM is kept
-// across a load; writes replace files whole; slot names.
+// M more frames equals N+M frames, sound included; equal machines save equal
+// bytes; the refusals (another cartridge, a newer format, damage anywhere in
+// the file, values no machine could hold) change nothing; battery RAM is
+// kept across a load; writes replace files whole; slot names.
 #include "nes/state_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <memory>
 
 #include "nes/cartridge.h"
 #include "tests/nes/comfort_fixture.h"
@@ -39,6 +42,119 @@ TEST(State_File, SavedLoadedAndRunOnEqualsOneLongRun) {
     Run_Frames(straight, 0, N + M);
     Run_Frames(second, N, M);
     Expect_Same_Machine(second, straight, "N + M frames");
+}
+
+// Every sample made while `frames` frames run, read after each frame as the
+// window and the runner do.
+std::vector<int16_t> Run_With_Sound(nes::Console& console, int from, int frames) {
+    std::vector<int16_t> samples;
+    int16_t chunk[4096];
+    for (int f = from; f < from + frames; ++f) {
+        Run_Frames(console, f, 1);
+        while (size_t n = console.Audio_Unit().Read_Samples(chunk, std::size(chunk)))
+            samples.insert(samples.end(), chunk, chunk + n);
+    }
+    return samples;
+}
+
+TEST(State_File, SoundAfterALoadIsTheSoundOfOneRun) {
+    // pad_echo plays pad 1 as pulse 1's pitch, so the tone changes every
+    // frame; the split falls mid-note, with band-limited steps still pending.
+    constexpr int N = 13, M = 11;
+    nes::Console straight, first, second;
+    Load_Pad_Echo(straight);
+    Load_Pad_Echo(first);
+    Load_Pad_Echo(second);
+    const std::vector<int16_t> whole = Run_With_Sound(straight, 0, N + M);
+    std::vector<int16_t> split = Run_With_Sound(first, 0, N);
+    std::vector<uint8_t> state;
+    first.Save_State(state);
+    Run_With_Sound(second, 0, 3);  // a different past, which the load must replace
+    std::string error;
+    ASSERT_TRUE(second.Load_State(state, error)) << error;
+    const std::vector<int16_t> rest = Run_With_Sound(second, N, M);
+    split.insert(split.end(), rest.begin(), rest.end());
+    ASSERT_GT(whole.size(), 48000u * (N + M) / 61);
+    EXPECT_EQ(First_Difference(split, whole), "") << "samples of N, then M after a load, against N + M";
+    bool sounding = false;
+    for (int16_t v : rest) sounding |= v != rest.front();
+    EXPECT_TRUE(sounding) << "the part after the load carries a tone";
+}
+
+TEST(State_File, MachinesRunAlikeSaveTheSameBytes) {
+    // Byte-identical states for identical runs: rewind deltas and state
+    // files of one moment must not differ by stray bytes (struct padding).
+    // One console on the heap, one on the stack: what padding would hold differs.
+    auto one = std::make_unique<nes::Console>();
+    nes::Console two_on_stack;
+    nes::Console* two = &two_on_stack;
+    Load_Pad_Echo(*one);
+    Load_Pad_Echo(*two);
+    EXPECT_EQ(First_Difference(State(*one), State(*two)), "") << "after power-up";
+    Run_Frames(*one, 0, 9);
+    Run_Frames(*two, 0, 9);
+    EXPECT_EQ(First_Difference(State(*one), State(*two)), "") << "after 9 frames";
+    // And through a load: a loaded machine saves what it was given.
+    std::vector<uint8_t> state = State(*one);
+    nes::Console three;
+    Load_Pad_Echo(three);
+    std::string error;
+    ASSERT_TRUE(three.Load_State(state, error)) << error;
+    EXPECT_EQ(First_Difference(State(three), state), "") << "loaded, then saved";
+}
+
+// A state whose file check passed can still hold values no machine could:
+// made by hand, or by a bug. Each byte of the units' registers, counters
+// and positions (CPU, PPU, APU, the board's registers), set to a few odd
+// values: the loader refuses the state and the machine stays as it was, or
+// takes it and the machine runs on. Under the sanitizers this is the check
+// that no loaded value reads or writes past a table.
+TEST(State_File, OddValuesAreRefusedOrRunOn) {
+    nes::Console console;
+    Load_Pad_Echo(console);
+    Run_Frames(console, 0, 5);
+    auto unit_size = [](auto& unit) {
+        std::vector<uint8_t> bytes;
+        nes::State_Io io(bytes);
+        unit.State(io);
+        return bytes.size();
+    };
+    int refused = 0, taken = 0;
+    std::string error;
+    // Two moments: vertical blank (a frame just ended), then mid-line in the picture.
+    for (const int instructions : {0, 3000}) {
+        for (int i = 0; i < instructions; ++i) console.Step_Instruction();
+        const std::vector<uint8_t> good = State(console);
+        const size_t board_at = good.size() - unit_size(*console.Board());
+        const size_t apu_at = board_at - unit_size(console.Audio_Unit());
+        const std::vector<std::pair<size_t, size_t>> ranges = {
+            {12, 12 + 16},                  // after the header: the CPU
+            {12 + 16 + 0x800, 12 + 0x900},  // after RAM: the console's latches, the PPU's registers and counters
+            {apu_at, board_at},
+            {board_at + 0x1000, board_at + 0x1004},  // after the name tables: the work RAM's size
+            {good.size() - 8, good.size()},          // the board's last fields
+        };
+        for (const auto& [from, to] : ranges) {
+            for (size_t at = from; at < to; ++at) {
+                for (const uint8_t value : {uint8_t(0xFF), uint8_t(0x01)}) {
+                    if (good[at] == value) continue;
+                    std::vector<uint8_t> odd = good;
+                    odd[at] = value;
+                    const std::vector<uint8_t> before = State(console);
+                    if (console.Load_State(odd, error)) {
+                        ++taken;
+                        for (int i = 0; i < 300; ++i) console.Step_Instruction();
+                    } else {
+                        ++refused;
+                        ASSERT_EQ(First_Difference(State(console), before), "") << "refused at offset " << at;
+                    }
+                }
+            }
+        }
+        ASSERT_TRUE(console.Load_State(good, error)) << error;
+    }
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(taken, 100);
 }
 
 TEST(State_File, RefusedFilesSayWhyAndChangeNothing) {
