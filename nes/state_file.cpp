@@ -2,6 +2,7 @@
 #include "nes/state_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,29 +105,65 @@ bool Decode_State_File(const uint8_t* data, size_t size, uint32_t cartridge_crc,
     return true;
 }
 
+namespace {
+
+// The fixed temporary file beside a state or movie, open, empty and locked
+// against another process saving the same file at the same moment. One fixed
+// name means a save cut short (a crash, a kill) leaves at most that file,
+// which the next save takes over. A lock won on a file that another save has
+// meanwhile renamed into place is let go and tried again, so a finished file
+// is never written into. -1 (errno set) when none can be had.
+int Open_Temporary(const std::string& temporary) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) return -1;
+        int locked;
+        do locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        struct stat held {}, named {};
+        if (locked == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::stat(temporary.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            if (::ftruncate(fd, 0) == 0) return fd;
+            const int cause = errno;
+            ::close(fd);
+            errno = cause;
+            return -1;
+        }
+        const int cause = locked != 0 ? errno : EBUSY;
+        ::close(fd);
+        if (locked != 0 || !S_ISREG(held.st_mode)) {
+            errno = cause;
+            return -1;
+        }
+    }
+    errno = EBUSY;
+    return -1;
+}
+
+}  // namespace
+
 bool Write_File_Atomically(const std::string& path, const void* data, size_t size, std::string& error) {
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string temporary = path + ".tmp";
+    const int fd = Open_Temporary(temporary);
     if (fd < 0) {
         error = System_Error("Cannot create", temporary);
         return false;
     }
-    const bool written = Write_All(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
-    if (!written) error = System_Error("Cannot write", temporary);
-    if (::close(fd) != 0 && written) {
+    // The lock is let go (close) only once the file is in place, so another
+    // save never truncates the bytes being renamed.
+    if (!Write_All(fd, static_cast<const uint8_t*>(data), size) || ::fsync(fd) != 0) {
         error = System_Error("Cannot write", temporary);
         ::unlink(temporary.c_str());
-        return false;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
+        ::close(fd);
         return false;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         error = System_Error("Cannot replace", path);
         ::unlink(temporary.c_str());
+        ::close(fd);
         return false;
     }
+    ::close(fd);
     // The rename itself is durable only once the folder is flushed.
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";

@@ -33,8 +33,10 @@ std::vector<uint8_t> Encode_State_File(uint32_t cartridge_crc, const std::vector
 bool Decode_State_File(const uint8_t* data, size_t size, uint32_t cartridge_crc,
                        std::vector<uint8_t>& payload, std::string& error);
 
-// Whole-file helpers. Writing goes through "<path>.tmp-<pid>" which replaces
-// `path` only once its bytes are on disk; a failed write leaves the old file.
+// Whole-file helpers. Writing goes through "<path>.tmp" (one fixed name, so a
+// save cut short leaves at most that file, which the next save takes over),
+// which replaces `path` only once its bytes are on disk; a failed write leaves
+// the old file.
 bool Write_File_Atomically(const std::string& path, const void* data, size_t size, std::string& error);
 bool Read_File(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 

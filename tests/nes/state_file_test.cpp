@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <iterator>
 #include <memory>
 
@@ -273,6 +280,52 @@ TEST(State_File, WritesReplaceTheWholeFileAndLeaveNoTemporary) {
     // A folder that does not exist: refused, nothing written.
     EXPECT_FALSE(nes::Write_File_Atomically(folder.Path() + "/no/such/slot.vst", "x", 1, error));
     EXPECT_NE(error.find("no/such"), std::string::npos) << error;
+
+    // A temporary file left by a save cut short is taken over, longer or not.
+    folder.Write("slot.vst.tmp", std::string(9000, 'x'));
+    ASSERT_TRUE(nes::Write_File_Atomically(path, "newer", 5, error)) << error;
+    EXPECT_EQ(folder.Read("slot.vst"), "newer");
+    files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+// Saves killed at random moments: the file is always the old or the new
+// bytes, and nothing but the one temporary file is ever left beside it.
+TEST(State_File, SaveKilledAtAnyMomentLeavesOldOrNewBytes) {
+    Temp_Folder folder;
+    auto content = [](int n) { return std::string(300000, char('a' + n % 26)) + std::to_string(n); };
+    const std::string path = folder.Write("slot.vst", content(0));
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> delay_us(0, 4000);
+    int current = 0, saw_new = 0;
+    for (int round = 1; round <= 60; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            const std::string text = content(round);
+            nes::Write_File_Atomically(path, text.data(), text.size(), error);
+            ::_exit(0);
+        }
+        ::usleep(useconds_t(delay_us(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string now = folder.Read("slot.vst");
+        if (now == content(round))
+            current = round, ++saw_new;
+        else
+            ASSERT_EQ(now, content(current)) << "round " << round;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        ASSERT_TRUE(names == std::vector<std::string>{"slot.vst"} ||
+                    names == (std::vector<std::string>{"slot.vst", "slot.vst.tmp"}))
+            << "round " << round << ": " << names.size() << " entries";
+    }
+    std::printf("killed saves: %d left the new bytes, %d the old\n", saw_new, 60 - saw_new);
 }
 
 TEST(State_File, TenSlotsPerCartridgeBesideTheSettings) {
