@@ -69,9 +69,15 @@ void Nes_View::Rescale() {
     const QRect target = Nes_Target_Rect(Options_, size());
     const QRect source = Nes_Source_Rect(Options_) & Frame.rect();
     if (Scaled.size() != target.size()) Scaled = QImage(target.size(), QImage::Format_RGB32);
-    std::vector<int> column(size_t(target.width()));
-    for (int x = 0; x < target.width(); ++x)
-        column[size_t(x)] = source.left() + int(int64_t(x) * source.width() / target.width());
+    // Whole multiples (integer scaling without 8:7, the usual case) repeat
+    // each pixel `whole` times; other widths go through a column table.
+    const int whole = target.width() % source.width() == 0 ? target.width() / source.width() : 0;
+    std::vector<int> column;
+    if (!whole) {
+        column.resize(size_t(target.width()));
+        for (int x = 0; x < target.width(); ++x)
+            column[size_t(x)] = source.left() + int(int64_t(x) * source.width() / target.width());
+    }
     int last_row = -1;
     for (int y = 0; y < target.height(); ++y) {
         const int row = source.top() + int(int64_t(y) * source.height() / target.height());
@@ -81,7 +87,15 @@ void Nes_View::Rescale() {
             continue;
         }
         const auto* in = reinterpret_cast<const uint32_t*>(Frame.constScanLine(row));
-        for (int x = 0; x < target.width(); ++x) out[x] = in[column[size_t(x)]];
+        if (whole == 1) {
+            std::memcpy(out, in + source.left(), size_t(source.width()) * sizeof(uint32_t));
+        } else if (whole == 2) {
+            for (int x = 0; x < source.width(); ++x) out[2 * x] = out[2 * x + 1] = in[source.left() + x];
+        } else if (whole) {
+            for (int x = 0; x < source.width(); ++x) std::fill_n(out + x * whole, whole, in[source.left() + x]);
+        } else {
+            for (int x = 0; x < target.width(); ++x) out[x] = in[column[size_t(x)]];
+        }
         last_row = row;
     }
     Scaled_Stale = false;

@@ -114,6 +114,39 @@ private slots:
         QCOMPARE(wide.pixel(0, 18) & 0xFFFFFF, 0xFF0000u);
     }
 
+    // Whole multiples, cropped or not: every shown pixel is the source pixel
+    // it covers, with every source pixel of a distinct colour.
+    void Whole_Multiples_Show_Every_Pixel_Exactly_data() {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<bool>("crop");
+        for (int scale = 1; scale <= 4; ++scale) {
+            QTest::addRow("%dx", scale) << scale << false;
+            QTest::addRow("%dx cropped", scale) << scale << true;
+        }
+    }
+    void Whole_Multiples_Show_Every_Pixel_Exactly() {
+        QFETCH(int, scale);
+        QFETCH(bool, crop);
+        const auto options = Make_Options(true, false, crop);
+        const QSize size = Nes_Scaled_Size(options, scale);
+        Nes_View view;
+        view.resize(size);
+        view.Set_Options(options);
+        std::vector<uint32_t> pixels(256 * 240);
+        for (int i = 0; i < 256 * 240; ++i) pixels[size_t(i)] = 0xFF000000u | uint32_t(i * 97 + 13);
+        view.Show_Picture(pixels.data(), 256, 240, 256);
+        const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), size);
+        const int top = crop ? 8 : 0;
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* line = reinterpret_cast<const uint32_t*>(shot.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                if ((line[x] & 0xFFFFFF) != (pixels[size_t((y / scale + top) * 256 + x / scale)] & 0xFFFFFF)) ++wrong;
+        }
+        QCOMPARE(wrong, 0);
+    }
+
     void Video_Options_Round_Trip_Through_Their_Section() {
         QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n[NES Video]\r\nWindowScale=9\r\n"));
         QCOMPARE(Window->Nes_Screen->Options(), Nes_Video_Options{});  // 9 is no preset: the default
