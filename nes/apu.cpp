@@ -1,15 +1,709 @@
-// Placeholder so the console links while the audio unit is written.
+// The 2A03 audio unit: registers, the five channels, the frame counter and
+// the DMC's memory reader, one CPU cycle per Cpu_Cycle(). See apu.h for the
+// order of a cycle's access and its clock.
 #include "nes/apu.h"
+
+#include <array>
 
 namespace nes {
 
-Apu::Apu() = default;
-void Apu::Reset(bool) {}
-void Apu::Cpu_Cycle() {}
-void Apu::Write(uint16_t, uint8_t) {}
-uint8_t Apu::Read_Status() { return 0; }
-uint8_t Apu::Peek_Status() const { return 0; }
-void Apu::Dmc_Dma_Complete(uint8_t) { Dmc_Dma_Request = false; }
-void Apu::State(State_Io&) {}
+namespace {
+
+// Length counter load values, indexed by bits 7-3 of $4003/$4007/$400B/$400F.
+constexpr uint8_t Length_Table[32] = {
+    10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
+    12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30,
+};
+
+// Pulse duty sequences (12.5 %, 25 %, 50 %, 25 % negated), read as the
+// sequencer counts down from step 0.
+constexpr uint8_t Duty_Table[4][8] = {
+    {0, 1, 0, 0, 0, 0, 0, 0},
+    {0, 1, 1, 0, 0, 0, 0, 0},
+    {0, 1, 1, 1, 1, 0, 0, 0},
+    {1, 0, 0, 1, 1, 1, 1, 1},
+};
+
+// Triangle's 32-step sequence.
+constexpr uint8_t Triangle_Sequence[32] = {
+    15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+    0,  1,  2,  3,  4,  5,  6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+};
+
+// Noise timer periods (NTSC), in APU cycles: the documented CPU-cycle
+// periods 4, 8, 16, ... 4068 halved.
+constexpr uint16_t Noise_Periods[16] = {
+    2, 4, 8, 16, 32, 48, 64, 80, 101, 127, 190, 254, 381, 508, 1017, 2034,
+};
+
+// DMC rates (NTSC), in CPU cycles between output-unit clocks.
+constexpr uint16_t Dmc_Rates[16] = {
+    428, 380, 340, 320, 286, 254, 226, 214, 190, 160, 142, 128, 106, 84, 72, 54,
+};
+
+// Frame counter sequences (NTSC), in CPU cycles after the sequencer was last
+// reset: which signals each step gives. The last step of each starts the
+// count again from 0, so the 4-step sequence repeats every 29830 cycles and
+// the 5-step one every 37282.
+enum Frame_Signal : uint8_t { Quarter = 1, Half = 2, Frame_Irq = 4, Wrap = 8 };
+struct Frame_Step {
+    uint32_t Cycle;
+    uint8_t Signals;
+};
+constexpr Frame_Step Frame_Steps[2][6] = {
+    {{7457, Quarter}, {14913, Quarter | Half}, {22371, Quarter},
+     {29828, Frame_Irq}, {29829, Quarter | Half | Frame_Irq}, {29830, Frame_Irq | Wrap}},
+    {{7457, Quarter}, {14913, Quarter | Half}, {22371, Quarter},
+     {29829, 0}, {37281, Quarter | Half}, {37282, Wrap}},
+};
+
+// The mixer's documented formulas as tables:
+//   pulse_out = 95.52 / (8128 / (pulse1 + pulse2) + 100)
+//   tnd_out   = 163.67 / (24329 / (3 * triangle + 2 * noise + dmc) + 100)
+constexpr std::array<float, 31> Pulse_Mix = [] {
+    std::array<float, 31> t{};
+    for (int n = 1; n < 31; ++n) t[n] = float(95.52 / (8128.0 / n + 100));
+    return t;
+}();
+constexpr std::array<float, 203> Tnd_Mix = [] {
+    std::array<float, 203> t{};
+    for (int n = 1; n < 203; ++n) t[n] = float(163.67 / (24329.0 / n + 100));
+    return t;
+}();
+
+void Clock_Envelope(auto& e) {
+    if (e.Start) {
+        e.Start = false;
+        e.Decay = 15;
+        e.Divider = e.Volume;
+    } else if (e.Divider == 0) {
+        e.Divider = e.Volume;
+        if (e.Decay > 0)
+            --e.Decay;
+        else if (e.Loop)
+            e.Decay = 15;
+    } else {
+        --e.Divider;
+    }
+}
+
+uint8_t Envelope_Output(const auto& e) { return e.Constant ? e.Volume : e.Decay; }
+
+void Clock_Length(auto& l) {
+    if (!l.Halt && l.Value > 0) --l.Value;
+}
+
+// A write to a length counter's load register, resolved after the cycle's
+// clock: when the clock changed the counter in that same cycle, the reload is
+// dropped. A halt written then takes effect after the clock too.
+void Apply_Length_Write(auto& l) {
+    if (l.Reload) {
+        if (l.Enabled && l.Value == l.Before_Reload) l.Value = l.Reload;
+        l.Reload = 0;
+    }
+    l.Halt = l.New_Halt;
+}
+
+void Load_Length(auto& l, uint8_t value) {
+    if (!l.Enabled) return;  // a disabled channel ignores loads
+    l.Reload = Length_Table[value >> 3];
+    l.Before_Reload = l.Value;
+}
+
+int Sweep_Target(uint16_t period, uint8_t shift, bool negate, uint8_t ones_complement) {
+    const int change = period >> shift;
+    return negate ? int(period) - change - ones_complement : int(period) + change;
+}
+
+}  // namespace
+
+Apu::Apu() {
+    pulse_[0].Ones_Complement = 1;
+    Reset(true);
+}
+
+void Apu::Reset(bool power_on) {
+    if (power_on) {
+        const bool synthesis = synthesis_;
+        const uint8_t mask = channel_mask_;
+        pulse_[0] = Pulse{};
+        pulse_[1] = Pulse{};
+        pulse_[0].Ones_Complement = 1;
+        triangle_ = Triangle{};
+        noise_ = Noise{};
+        noise_.Period = Noise_Periods[0];
+        dmc_ = Dmc{};
+        dmc_.Period = Dmc_Rates[0];
+        dmc_.Timer = dmc_.Period;
+        five_step_ = irq_inhibit_ = frame_irq_ = false;
+        frame_position_ = 0;
+        frame_step_ = 0;
+        frame_next_ = Frame_Steps[0][0].Cycle;
+        last_4017_ = 0;
+        Dmc_Dma_Request = false;
+        Dmc_Dma_Address = 0;
+        cycle_ = synced_ = 0;  // counts with the console's cycles from here
+        synthesis_ = synthesis;
+        channel_mask_ = mask;
+    }
+    // Both: the channels are silenced as by $4015 = 0, the frame IRQ flag is
+    // cleared, and the frame counter restarts as if $4017 were written with
+    // its last value ($00 at power-up), the same 3-4 cycles later.
+    Write(0x4015, 0);
+    frame_irq_ = false;
+    Frame_Counter_Write(last_4017_);
+    Update_Irq();
+    output_dirty_ = All_Channels;
+}
+
+void Apu::Frame_Counter_Write(uint8_t value) {
+    last_4017_ = pending_4017_ = value;
+    irq_inhibit_ = (value & 0x40) != 0;
+    if (irq_inhibit_) frame_irq_ = false;  // at once, not after the delay
+    Update_Irq();
+    // A write made on an APU cycle (odd cycles here) takes effect on the 3rd
+    // cycle after it, one made between APU cycles on the 4th: the restart
+    // runs at the end of cycle +2 or +3, so an access on +3 or +4 is the first
+    // to see it. Either way the restart falls on an APU cycle.
+    frame_reset_at_ = cycle_ + ((cycle_ & 1) ? 2 : 3);
+}
+
+void Apu::Quarter_Frame() {
+    ++quarter_frames_;
+    Clock_Envelope(pulse_[0].Envelope);
+    Clock_Envelope(pulse_[1].Envelope);
+    Clock_Envelope(noise_.Envelope);
+    Triangle& t = triangle_;
+    if (t.Linear_Reload_Flag)
+        t.Linear = t.Linear_Reload;
+    else if (t.Linear > 0)
+        --t.Linear;
+    if (!t.Control) t.Linear_Reload_Flag = false;
+    output_dirty_ |= Pulse1_Bit | Pulse2_Bit | Noise_Bit;
+}
+
+void Apu::Half_Frame() {
+    ++half_frames_;
+    Clock_Length(pulse_[0].Length);
+    Clock_Length(pulse_[1].Length);
+    Clock_Length(triangle_.Length);
+    Clock_Length(noise_.Length);
+    Clock_Sweep(pulse_[0]);
+    Clock_Sweep(pulse_[1]);
+    output_dirty_ |= Pulse1_Bit | Pulse2_Bit | Noise_Bit;
+}
+
+void Apu::Clock_Sweep(Pulse& p) {
+    const int target = Sweep_Target(p.Period, p.Sweep_Shift, p.Sweep_Negate, p.Ones_Complement);
+    const bool muting = p.Period < 8 || target > 0x7FF;
+    if (p.Sweep_Divider == 0 && p.Sweep_Enabled && p.Sweep_Shift != 0 && !muting)
+        p.Period = uint16_t(target < 0 ? 0 : target);
+    if (p.Sweep_Divider == 0 || p.Sweep_Reload) {
+        p.Sweep_Divider = p.Sweep_Period;
+        p.Sweep_Reload = false;
+    } else {
+        --p.Sweep_Divider;
+    }
+}
+
+void Apu::Apply_Length_Writes() {
+    Apply_Length_Write(pulse_[0].Length);
+    Apply_Length_Write(pulse_[1].Length);
+    Apply_Length_Write(triangle_.Length);
+    Apply_Length_Write(noise_.Length);
+}
+
+inline void Apu::Clock_Pulse_Timer(Pulse& p) {
+    if (p.Timer == 0) {
+        p.Timer = p.Period;
+        const uint8_t before = Duty_Table[p.Duty][p.Step];
+        p.Step = (p.Step - 1) & 7;
+        // Only a change of the duty bit changes the level the mixer sees.
+        if (Duty_Table[p.Duty][p.Step] != before) output_dirty_ |= &p == &pulse_[0] ? Pulse1_Bit : Pulse2_Bit;
+    } else {
+        --p.Timer;
+    }
+}
+
+void Apu::Dmc_Restart() {
+    dmc_.Address = dmc_.Start_Address;
+    dmc_.Bytes_Remaining = dmc_.Start_Length;
+}
+
+void Apu::Dmc_Request_If_Empty() {
+    if (!dmc_.Buffer_Full && dmc_.Bytes_Remaining > 0 && !Dmc_Dma_Request) {
+        Dmc_Dma_Request = true;
+        Dmc_Dma_Address = dmc_.Address;
+    }
+}
+
+void Apu::Dmc_Output_Clock() {
+    Dmc& d = dmc_;
+    if (!d.Silence) {
+        if (d.Shifter & 1) {
+            if (d.Level <= 125) d.Level += 2;
+        } else if (d.Level >= 2) {
+            d.Level -= 2;
+        }
+        output_dirty_ |= Dmc_Bit;
+    }
+    d.Shifter >>= 1;
+    if (--d.Bits_Remaining == 0) {
+        // A new output cycle: it takes the buffer's byte, and the emptied
+        // buffer asks for the next one at once (the reload fetch).
+        d.Bits_Remaining = 8;
+        if (d.Buffer_Full) {
+            d.Silence = false;
+            d.Shifter = d.Buffer;
+            d.Buffer_Full = false;
+            Dmc_Request_If_Empty();
+        } else {
+            d.Silence = true;
+        }
+    }
+}
+
+void Apu::Dmc_Dma_Complete(uint8_t value) {
+    Dmc_Dma_Request = false;
+    Dmc& d = dmc_;
+    if (d.Bytes_Remaining == 0) return;  // stopped by $4015 while it was under way
+    d.Buffer = value;
+    d.Buffer_Full = true;
+    d.Address = d.Address == 0xFFFF ? 0x8000 : uint16_t(d.Address + 1);
+    if (--d.Bytes_Remaining == 0) {
+        if (d.Loop) {
+            Dmc_Restart();
+        } else if (d.Irq_Enabled) {
+            d.Irq_Flag = true;
+            Update_Irq();
+        }
+    }
+}
+
+// The frame counter's restart after a $4017 write, or one of its steps.
+void Apu::Frame_Counter_Event() {
+    if (cycle_ == frame_reset_at_) {
+        // The restart; in the 5-step mode it also clocks both signals at once.
+        frame_reset_at_ = No_Cycle;
+        five_step_ = (pending_4017_ & 0x80) != 0;
+        frame_position_ = 0;
+        frame_step_ = 0;
+        if (five_step_) {
+            Quarter_Frame();
+            Half_Frame();
+        }
+    } else {
+        const uint8_t signals = Frame_Steps[five_step_][frame_step_].Signals;
+        if (signals & Quarter) Quarter_Frame();
+        if (signals & Half) Half_Frame();
+        if ((signals & Frame_Irq) && !irq_inhibit_) {
+            frame_irq_ = true;
+            Update_Irq();
+        }
+        if (signals & Wrap) {
+            frame_position_ = 0;
+            frame_step_ = 0;
+        } else {
+            ++frame_step_;
+        }
+    }
+    frame_next_ = Frame_Steps[five_step_][frame_step_].Cycle;
+}
+
+// ---- Scheduling ---------------------------------------------------------------------
+// Cpu_Cycle only counts; the units are brought up to date when something
+// happens: a frame-counter step or restart, a DMC output clock or fetch, a
+// register write, or (with synthesis on) a channel whose timer fires while it
+// can be heard. Between those cycles nothing the CPU or the mixer can see
+// changes, so the timers are advanced there in one go (Advance) and every
+// cycle that matters runs the full per-cycle rules (Run_Cycle).
+
+namespace {
+
+// A timer that reloads `period` when clocked at 0 and otherwise counts down:
+// `clocks` clocks at once; returns how often it reloaded.
+uint64_t Advance_Timer(uint16_t& timer, uint16_t period, uint64_t clocks) {
+    if (clocks <= timer) {
+        timer = uint16_t(timer - clocks);
+        return 0;
+    }
+    const uint64_t rest = clocks - timer - 1;
+    timer = uint16_t(period - rest % (uint64_t(period) + 1));
+    return 1 + rest / (uint64_t(period) + 1);
+}
+
+// APU cycles (odd CPU cycles here) among the cycles from..to-1.
+uint64_t Odd_Cycles(uint64_t from, uint64_t to) { return to / 2 - from / 2; }
+
+}  // namespace
+
+void Apu::Advance(uint64_t to) {
+    const uint64_t from = synced_;
+    if (to <= from) return;
+    const uint64_t cycles = to - from;
+    synced_ = to;
+    frame_position_ += uint32_t(cycles);
+    const uint64_t apu_cycles = Odd_Cycles(from, to);
+    for (Pulse& p : pulse_) {
+        const uint64_t steps = Advance_Timer(p.Timer, p.Period, apu_cycles);
+        p.Step = uint8_t((p.Step - steps) & 7);
+    }
+    Noise& n = noise_;
+    for (uint64_t k = Advance_Timer(n.Timer, uint16_t(n.Period - 1), apu_cycles); k > 0; --k) {
+        const uint16_t feedback = (n.Shift ^ (n.Shift >> (n.Short_Mode ? 6 : 1))) & 1;
+        n.Shift = uint16_t((n.Shift >> 1) | (feedback << 14));
+    }
+    Triangle& t = triangle_;
+    const uint64_t steps = Advance_Timer(t.Timer, t.Period, cycles);
+    if (t.Length.Value && t.Linear && t.Period >= 2) t.Step = uint8_t((t.Step + steps) & 31);
+    dmc_.Timer = uint16_t(dmc_.Timer - cycles);  // never reaches 0 here: that is an event
+    if (synthesis_) sound_.Clock(cycles);
+}
+
+void Apu::Schedule() {
+    const uint64_t s = synced_;
+    uint64_t next = s + Max_Event_Gap;
+    auto take = [&next](uint64_t c) { next = c < next ? c : next; };
+    take(s + (frame_next_ - frame_position_) - 1);
+    take(frame_reset_at_);
+    take(dmc_.Load_At);
+    take(s + dmc_.Timer - 1);
+    if (synthesis_) {
+        // With sound on, each timer firing of a channel that can be heard.
+        const uint64_t first_odd = s | 1;
+        for (const Pulse& p : pulse_)
+            if (p.Length.Value && p.Period >= 8) take(first_odd + 2 * uint64_t(p.Timer));
+        const Triangle& t = triangle_;
+        if (t.Length.Value && t.Linear && t.Period >= 2) take(s + t.Timer);
+        if (noise_.Length.Value) take(first_odd + 2 * uint64_t(noise_.Timer));
+    }
+    next_event_ = next;
+}
+
+void Apu::Run_Event() {
+    Advance(cycle_);
+    Run_Cycle();
+    synced_ = cycle_ + 1;
+    Schedule();
+}
+
+// One cycle with every rule of the hardware: the cycle `cycle_`.
+void Apu::Run_Cycle() {
+    // Frame counter: a $4017 write restarts it 3 or 4 cycles after the
+    // write (see Frame_Counter_Write); its steps come at the table's cycles.
+    if (++frame_position_ == frame_next_ || cycle_ == frame_reset_at_) [[unlikely]]
+        Frame_Counter_Event();
+    if (length_writes_) {
+        length_writes_ = false;
+        Apply_Length_Writes();
+    }
+
+    // Pulse and noise timers run on APU cycles (every other CPU cycle).
+    if (cycle_ & 1) {
+        Clock_Pulse_Timer(pulse_[0]);
+        Clock_Pulse_Timer(pulse_[1]);
+        Noise& n = noise_;
+        if (n.Timer == 0) {
+            n.Timer = n.Period - 1;
+            const uint16_t feedback = (n.Shift ^ (n.Shift >> (n.Short_Mode ? 6 : 1))) & 1;
+            const uint16_t before = n.Shift;
+            n.Shift = uint16_t((n.Shift >> 1) | (feedback << 14));
+            if ((n.Shift ^ before) & 1) output_dirty_ |= Noise_Bit;  // bit 0 gates the output
+        } else {
+            --n.Timer;
+        }
+    }
+
+    // Triangle: every CPU cycle. Periods under 2 would be ultrasonic: the
+    // sequencer holds still there instead of clicking.
+    Triangle& t = triangle_;
+    if (t.Timer == 0) {
+        t.Timer = t.Period;
+        if (t.Length.Value && t.Linear && t.Period >= 2) {
+            t.Step = (t.Step + 1) & 31;
+            output_dirty_ |= Triangle_Bit;
+        }
+    } else {
+        --t.Timer;
+    }
+
+    // DMC: its timer counts CPU cycles at the selected rate.
+    if (--dmc_.Timer == 0) {
+        dmc_.Timer = dmc_.Period;
+        Dmc_Output_Clock();
+    }
+    if (dmc_.Load_At == cycle_) {
+        dmc_.Load_At = No_Cycle;
+        Dmc_Request_If_Empty();
+    }
+
+    if (synthesis_) {
+        if (output_dirty_) Update_Output();
+        sound_.Clock(1);
+    }
+}
+
+uint8_t Apu::Pulse_Output(const Pulse& p) const {
+    if (p.Length.Value == 0 || p.Period < 8) return 0;
+    if (Sweep_Target(p.Period, p.Sweep_Shift, p.Sweep_Negate, p.Ones_Complement) > 0x7FF) return 0;
+    if (!Duty_Table[p.Duty][p.Step]) return 0;
+    return Envelope_Output(p.Envelope);
+}
+
+void Apu::Update_Output() {
+    // Only the channels marked since the last time are looked at again.
+    const uint8_t dirty = output_dirty_ & channel_mask_;
+    if (dirty & Pulse1_Bit) level_[0] = Pulse_Output(pulse_[0]);
+    if (dirty & Pulse2_Bit) level_[1] = Pulse_Output(pulse_[1]);
+    // The triangle holds its step when silenced, so its level stays put.
+    if (dirty & Triangle_Bit) level_[2] = Triangle_Sequence[triangle_.Step];
+    if (dirty & Noise_Bit)
+        level_[3] = (!(noise_.Shift & 1) && noise_.Length.Value) ? Envelope_Output(noise_.Envelope) : 0;
+    if (dirty & Dmc_Bit) level_[4] = dmc_.Level;
+    output_dirty_ = 0;
+    const float mix = Pulse_Mix[level_[0] + level_[1]] + Tnd_Mix[3 * level_[2] + 2 * level_[3] + level_[4]];
+    if (mix != last_mix_) {
+        sound_.Add_Delta(mix - last_mix_);
+        last_mix_ = mix;
+    }
+}
+
+void Apu::Write(uint16_t address, uint8_t value) {
+    // The cycles before this one are settled first; this one then runs in
+    // full (length loads and halts settle after its clocks).
+    Advance(cycle_);
+    next_event_ = cycle_;
+    // The channel the register belongs to; $4015 touches them all.
+    output_dirty_ |= address == 0x4015 ? All_Channels : address < 0x4014 ? uint8_t(1u << ((address >> 2) & 7)) : 0;
+    // Length loads and halt bits are settled after this cycle's clocks.
+    length_writes_ = true;
+    switch (address) {
+    case 0x4000:
+    case 0x4004: {
+        Pulse& p = pulse_[(address >> 2) & 1];
+        p.Duty = value >> 6;
+        p.Length.New_Halt = p.Envelope.Loop = (value & 0x20) != 0;
+        p.Envelope.Constant = (value & 0x10) != 0;
+        p.Envelope.Volume = value & 0x0F;
+        break;
+    }
+    case 0x4001:
+    case 0x4005: {
+        Pulse& p = pulse_[(address >> 2) & 1];
+        p.Sweep_Enabled = (value & 0x80) != 0;
+        p.Sweep_Period = (value >> 4) & 7;
+        p.Sweep_Negate = (value & 0x08) != 0;
+        p.Sweep_Shift = value & 7;
+        p.Sweep_Reload = true;
+        break;
+    }
+    case 0x4002:
+    case 0x4006: {
+        Pulse& p = pulse_[(address >> 2) & 1];
+        p.Period = uint16_t((p.Period & 0x700) | value);
+        break;
+    }
+    case 0x4003:
+    case 0x4007: {
+        Pulse& p = pulse_[(address >> 2) & 1];
+        p.Period = uint16_t((p.Period & 0xFF) | ((value & 7) << 8));
+        Load_Length(p.Length, value);
+        p.Envelope.Start = true;
+        p.Step = 0;  // the sequencer restarts; the timer's count goes on
+        break;
+    }
+    case 0x4008:
+        triangle_.Control = triangle_.Length.New_Halt = (value & 0x80) != 0;
+        triangle_.Linear_Reload = value & 0x7F;
+        break;
+    case 0x400A:
+        triangle_.Period = uint16_t((triangle_.Period & 0x700) | value);
+        break;
+    case 0x400B:
+        triangle_.Period = uint16_t((triangle_.Period & 0xFF) | ((value & 7) << 8));
+        Load_Length(triangle_.Length, value);
+        triangle_.Linear_Reload_Flag = true;
+        break;
+    case 0x400C:
+        noise_.Length.New_Halt = noise_.Envelope.Loop = (value & 0x20) != 0;
+        noise_.Envelope.Constant = (value & 0x10) != 0;
+        noise_.Envelope.Volume = value & 0x0F;
+        break;
+    case 0x400E:
+        noise_.Short_Mode = (value & 0x80) != 0;
+        noise_.Period = Noise_Periods[value & 0x0F];
+        break;
+    case 0x400F:
+        Load_Length(noise_.Length, value);
+        noise_.Envelope.Start = true;
+        break;
+    case 0x4010:
+        dmc_.Irq_Enabled = (value & 0x80) != 0;
+        dmc_.Loop = (value & 0x40) != 0;
+        dmc_.Period = Dmc_Rates[value & 0x0F];
+        if (!dmc_.Irq_Enabled) dmc_.Irq_Flag = false;
+        Update_Irq();
+        break;
+    case 0x4011:
+        dmc_.Level = value & 0x7F;
+        break;
+    case 0x4012:
+        dmc_.Start_Address = uint16_t(0xC000 + value * 64);
+        break;
+    case 0x4013:
+        dmc_.Start_Length = uint16_t(value * 16 + 1);
+        break;
+    case 0x4015: {
+        Length_Counter_Unit* lengths[4] = {&pulse_[0].Length, &pulse_[1].Length, &triangle_.Length,
+                                           &noise_.Length};
+        for (int i = 0; i < 4; ++i) {
+            lengths[i]->Enabled = (value >> i) & 1;
+            if (!lengths[i]->Enabled) {
+                lengths[i]->Value = 0;
+                lengths[i]->Reload = 0;
+            }
+        }
+        dmc_.Irq_Flag = false;
+        if (!(value & 0x10)) {
+            dmc_.Bytes_Remaining = 0;
+            dmc_.Load_At = No_Cycle;
+            Dmc_Dma_Request = false;
+        } else {
+            if (dmc_.Bytes_Remaining == 0) Dmc_Restart();
+            // An empty buffer is filled at once: the fetch's first halt
+            // attempt comes on the 3rd cycle after a write on a put (odd)
+            // cycle, the 4th after one on a get (even) cycle. The console
+            // halts on the first read that starts with the request up, so it
+            // is raised at the end of cycle +1 or +2.
+            if (!dmc_.Buffer_Full && dmc_.Bytes_Remaining > 0 && !Dmc_Dma_Request)
+                dmc_.Load_At = cycle_ + ((cycle_ & 1) ? 1 : 2);
+        }
+        Update_Irq();
+        break;
+    }
+    case 0x4017:
+        Frame_Counter_Write(value);
+        break;
+    default:
+        break;
+    }
+}
+
+uint8_t Apu::Peek_Status() const {
+    uint8_t s = 0;
+    if (pulse_[0].Length.Value) s |= 0x01;
+    if (pulse_[1].Length.Value) s |= 0x02;
+    if (triangle_.Length.Value) s |= 0x04;
+    if (noise_.Length.Value) s |= 0x08;
+    if (dmc_.Bytes_Remaining) s |= 0x10;
+    if (frame_irq_) s |= 0x40;
+    if (dmc_.Irq_Flag) s |= 0x80;
+    return s;
+}
+
+uint8_t Apu::Read_Status() {
+    const uint8_t s = Peek_Status();
+    // The read clears the frame flag; a step setting it in this same cycle
+    // (Cpu_Cycle runs after the access) sets it again.
+    frame_irq_ = false;
+    Update_Irq();
+    return s;
+}
+
+size_t Apu::Read_Samples(int16_t* out, size_t max) {
+    Advance(cycle_);
+    return sound_.Read(out, max);
+}
+
+void Apu::Set_Synthesis(bool on) {
+    Advance(cycle_);
+    next_event_ = cycle_;
+    synthesis_ = on;
+    output_dirty_ = All_Channels;
+}
+
+void Apu::Set_Channel_Enabled(Apu_Channel channel, bool on) {
+    const uint8_t bit = uint8_t(1u << unsigned(channel));
+    channel_mask_ = on ? uint8_t(channel_mask_ | bit) : uint8_t(channel_mask_ & ~bit);
+    if (!on) level_[unsigned(channel)] = 0;  // a channel turned off mixes as silence
+    output_dirty_ = All_Channels;
+    Advance(cycle_);
+    next_event_ = cycle_;  // mixed again on the next cycle
+}
+
+bool Apu::Channel_Enabled(Apu_Channel channel) const {
+    return (channel_mask_ >> unsigned(channel)) & 1;
+}
+
+uint8_t Apu::Length_Counter(Apu_Channel channel) const {
+    switch (channel) {
+    case Apu_Channel::Pulse1: return pulse_[0].Length.Value;
+    case Apu_Channel::Pulse2: return pulse_[1].Length.Value;
+    case Apu_Channel::Triangle: return triangle_.Length.Value;
+    case Apu_Channel::Noise: return noise_.Length.Value;
+    case Apu_Channel::Dmc: return 0;
+    }
+    return 0;
+}
+
+uint8_t Apu::Envelope_Volume(Apu_Channel channel) const {
+    switch (channel) {
+    case Apu_Channel::Pulse1: return Envelope_Output(pulse_[0].Envelope);
+    case Apu_Channel::Pulse2: return Envelope_Output(pulse_[1].Envelope);
+    case Apu_Channel::Noise: return Envelope_Output(noise_.Envelope);
+    default: return 0;
+    }
+}
+
+void Apu::State(State_Io& io) {
+    if (!io.Loading()) Advance(cycle_);
+    // Field by field (no struct padding in the stream), in the units' order.
+    auto length = [&io](Length_Counter_Unit& l) {
+        io(l.Value), io(l.Halt), io(l.New_Halt), io(l.Reload), io(l.Before_Reload), io(l.Enabled);
+    };
+    auto envelope = [&io](Envelope_Unit& e) {
+        io(e.Start), io(e.Loop), io(e.Constant), io(e.Volume), io(e.Divider), io(e.Decay);
+    };
+    for (Pulse& p : pulse_) {
+        length(p.Length);
+        envelope(p.Envelope);
+        io(p.Duty), io(p.Step), io(p.Period), io(p.Timer);
+        io(p.Sweep_Enabled), io(p.Sweep_Negate), io(p.Sweep_Reload);
+        io(p.Sweep_Period), io(p.Sweep_Shift), io(p.Sweep_Divider), io(p.Ones_Complement);
+    }
+    Triangle& t = triangle_;
+    length(t.Length);
+    io(t.Control), io(t.Linear_Reload_Flag), io(t.Linear_Reload), io(t.Linear);
+    io(t.Period), io(t.Timer), io(t.Step);
+    Noise& n = noise_;
+    length(n.Length);
+    envelope(n.Envelope);
+    io(n.Short_Mode), io(n.Period), io(n.Timer), io(n.Shift);
+    Dmc& d = dmc_;
+    io(d.Irq_Enabled), io(d.Loop), io(d.Period), io(d.Timer), io(d.Level);
+    io(d.Start_Address), io(d.Start_Length), io(d.Address), io(d.Bytes_Remaining);
+    io(d.Buffer), io(d.Buffer_Full), io(d.Shifter), io(d.Bits_Remaining), io(d.Silence);
+    io(d.Irq_Flag), io(d.Load_At);
+    io(five_step_);
+    io(irq_inhibit_);
+    io(frame_irq_);
+    io(last_4017_);
+    io(pending_4017_);
+    io(frame_reset_at_);
+    io(frame_position_);
+    io(frame_step_);
+    io(frame_next_);
+    io(cycle_);
+    io(length_writes_);
+    io(Irq);
+    io(Dmc_Dma_Request);
+    io(Dmc_Dma_Address);
+    if (io.Loading()) {
+        // What was queued belongs to the timeline left behind.
+        sound_.Clear();
+        output_dirty_ = All_Channels;
+        synced_ = next_event_ = cycle_;
+    }
+}
 
 }  // namespace nes

@@ -29,11 +29,15 @@ struct Cartridge_Image {
     uint32_t Prg_Ram_Size = 0;     // volatile work RAM at $6000
     uint32_t Prg_Nvram_Size = 0;   // battery-backed RAM at $6000
     uint32_t Chr_Ram_Size = 0;     // CHR-RAM (8 KiB when CHR size is 0)
+    uint32_t Chr_Nvram_Size = 0;   // battery-backed CHR-RAM (NES 2.0 only)
+    int Console_Type = 0;          // flags 7 bits 0-1: 0 NES/Famicom, 1 Vs., 2 PlayChoice, 3 extended
+    int Timing = 0;                // NES 2.0 byte 12: 0 NTSC, 1 PAL, 2 both, 3 Dendy
     uint32_t Crc32 = 0;            // of PRG then CHR: tells cartridges apart for save states
 };
 
 // Decodes the bytes of a .nes file. On failure returns false and sets `error`
-// to a sentence naming the reason.
+// to a sentence naming the reason. Old iNES headers with garbage in bytes
+// 7-15 are read as the first iNES format did: byte 7 and the RAM byte ignored.
 bool Parse_Cartridge(const std::vector<uint8_t>& file, Cartridge_Image& image, std::string& error);
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);

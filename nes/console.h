@@ -1,7 +1,10 @@
 // The console: one object that owns the 2A03 (CPU and APU), the 2C02, two
 // pads, 2 KiB of RAM and the cartridge's board. Nothing is program-wide, so
 // two consoles can run side by side. One clock: every CPU bus access
-// advances the PPU three dots and the APU one cycle in one place (the bus).
+// advances the PPU three dots and the APU one cycle in one place (the bus,
+// console.cpp). Within a CPU cycle the order is: cycle count, PPU dots
+// (two before a read, three before a write), the access, the APU's cycle,
+// the remaining dots, then the CPU samples /NMI and /IRQ.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 
 #include "nes/apu.h"
 #include "nes/cartridge.h"
+#include "nes/cpu.h"
 #include "nes/mapper.h"
 #include "nes/ppu.h"
 
@@ -45,6 +49,12 @@ public:
     // failure returns false, sets `error` to a sentence naming the reason and
     // keeps whatever was loaded before.
     bool Load(const std::vector<uint8_t>& file, std::string& error);
+    // The same, remembering the file's path: battery RAM is loaded from
+    // `<rom name>.sav` here and saved there when the cartridge is replaced or
+    // the console is destroyed (Save_Battery saves it on demand).
+    bool Load(const std::vector<uint8_t>& file, const std::string& rom_path, std::string& error);
+    const std::string& Rom_Path() const { return rom_path_; }
+    bool Save_Battery();
     bool Loaded() const;
     const Cartridge_Image& Cartridge() const;
     Mapper* Board();
@@ -73,6 +83,8 @@ public:
     // What a read would return, without side effects (debugger, disassembler).
     uint8_t Peek(uint16_t address) const;
     uint64_t Cpu_Cycles() const;
+    uint8_t Ram(uint16_t address) const { return ram_[address & 0x7FF]; }
+    uint8_t Open_Bus() const { return open_bus_; }
 
     // Called before each instruction when set (traces, the debugger).
     std::function<void(const Console&)> Before_Instruction;
@@ -82,11 +94,41 @@ public:
     bool Load_State(const std::vector<uint8_t>& data, std::string& error);
 
 private:
+    friend class Cpu<Console>;
+    // The CPU's bus (console.cpp): one call is one CPU cycle.
+    uint8_t Read(uint16_t address);
+    void Write(uint16_t address, uint8_t value);
+    bool Nmi_Line() const { return ppu_.Nmi_Output; }
+    bool Irq_Line() const { return apu_.Irq || board_->Irq; }
+
+    template <int Before> void Clock_Before_Access();
+    template <int Before> void Clock_After_Access();
+    uint8_t Decode_Read(uint16_t address);
+    void Decode_Write(uint16_t address, uint8_t value);
+    uint8_t Pad_Read(int port);
+    void Run_Dma(uint16_t halted_address);
+    void Run_Until(bool frame);
+    void State(State_Io& io);
+
     Ppu ppu_;
     Apu apu_;
     Cartridge_Image cartridge_;
     std::unique_ptr<Mapper> board_;
-    // CPU, RAM, pads, DMA state: see console.cpp / cpu.h.
+    std::string rom_path_;
+
+    Cpu<Console> cpu_{*this};
+    uint8_t ram_[0x800] = {};
+    uint8_t open_bus_ = 0;          // the last value on the CPU's data bus
+    uint64_t cycle_counter_ = 0;    // CPU cycles since power-up
+
+    // Pads: the buttons held, the shift registers and the strobe latch ($4016 bit 0).
+    uint8_t buttons_[2] = {};
+    uint8_t pad_shift_[2] = {};
+    bool pad_strobe_ = false;
+
+    // OAM DMA requested by a $4014 write, carried out at the next read cycle.
+    bool oam_dma_pending_ = false;
+    uint8_t oam_dma_page_ = 0;
 };
 
 // One instruction at `address` as "LDA $0200,X" and its length in bytes.

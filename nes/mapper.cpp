@@ -3,12 +3,15 @@
 // size the cartridge really has.
 #include "nes/mapper.h"
 
+#include <algorithm>
+
 namespace nes {
 
 Mapper::Mapper(const Cartridge_Image& image)
     : prg_(image.Prg), battery_(image.Battery), mirroring_(image.Mirror) {
     if (image.Chr.empty()) {
-        chr_.assign(image.Chr_Ram_Size ? image.Chr_Ram_Size : 0x2000, 0);
+        // At least 8 KiB, so every 1 KiB window has memory behind it.
+        chr_.assign(std::max<uint32_t>(image.Chr_Ram_Size + image.Chr_Nvram_Size, 0x2000), 0);
         chr_is_ram_ = true;
     } else {
         chr_ = image.Chr;
@@ -19,6 +22,7 @@ Mapper::Mapper(const Cartridge_Image& image)
         std::copy(image.Trainer.begin(), image.Trainer.end(), prg_ram_.begin() + 0x1000);
     Map.Chr_Writable = chr_is_ram_;
     Map_Chr_8k(0);
+    Map_Prg_32k(0);
     Set_Mirroring(mirroring_);
 }
 
@@ -56,6 +60,11 @@ void Mapper::Map_Chr_1k(int window, uint32_t bank) {
     Map.Chr[window] = chr_.data() + (bank % banks) * 0x400;
 }
 
+void Mapper::Map_Chr_2k(int window, uint32_t bank) {
+    Map_Chr_1k(window * 2, bank * 2);
+    Map_Chr_1k(window * 2 + 1, bank * 2 + 1);
+}
+
 void Mapper::Map_Chr_4k(int half, uint32_t bank) {
     for (int i = 0; i < 4; ++i) Map_Chr_1k(half * 4 + i, bank * 4 + i);
 }
@@ -66,6 +75,15 @@ void Mapper::Map_Chr_8k(uint32_t bank) {
 
 uint8_t* Mapper::Prg_Bank_8k(uint32_t bank) {
     return prg_.data() + (bank % Prg_Banks_8k()) * 0x2000;
+}
+
+void Mapper::Map_Prg_16k(int half, uint32_t bank) {
+    Map_Prg_8k(half * 2, bank * 2);
+    Map_Prg_8k(half * 2 + 1, bank * 2 + 1);
+}
+
+void Mapper::Map_Prg_32k(uint32_t bank) {
+    for (int i = 0; i < 4; ++i) Map_Prg_8k(i, bank * 4 + i);
 }
 
 }  // namespace nes

@@ -60,10 +60,32 @@ protected:
     // Points the name-table windows at the console's (or the board's) RAM.
     void Set_Mirroring(Mirroring mirroring);
     void Map_Chr_1k(int window, uint32_t bank);  // bank counted in 1 KiB units, wrapped
+    void Map_Chr_2k(int window, uint32_t bank);  // window 0-3 ($0000, $0800, $1000, $1800)
     void Map_Chr_4k(int half, uint32_t bank);
     void Map_Chr_8k(uint32_t bank);
     uint8_t* Prg_Bank_8k(uint32_t bank);  // wrapped to the PRG size
     uint32_t Prg_Banks_8k() const { return uint32_t(prg_.size() / 0x2000); }
+
+    // $8000-$FFFF as four 8 KiB windows; banks are wrapped to the PRG size.
+    void Map_Prg_8k(int window, uint32_t bank) { prg_map_[window] = Prg_Bank_8k(bank); }
+    void Map_Prg_16k(int half, uint32_t bank);  // half 0 = $8000, 1 = $C000
+    void Map_Prg_32k(uint32_t bank);
+    uint8_t Read_Prg(uint16_t address) const { return prg_map_[(address >> 13) & 3][address & 0x1FFF]; }
+    // The value a discrete-logic board latches: the CPU drives `value` while
+    // the ROM drives the byte at that address, and 0 wins on the bus.
+    uint8_t Bus_Conflict(uint16_t address, uint8_t value) const { return value & Read_Prg(address); }
+
+    // $6000-$7FFF when the board has RAM there (mirrored when smaller than 8 KiB).
+    bool Has_Prg_Ram() const { return !prg_ram_.empty(); }
+    uint8_t Read_Prg_Ram(uint16_t address, uint8_t open_bus) const {
+        return prg_ram_.empty() ? open_bus : prg_ram_[(prg_ram_bank_ + (address & 0x1FFF)) % prg_ram_.size()];
+    }
+    void Write_Prg_Ram(uint16_t address, uint8_t value) {
+        if (!prg_ram_.empty()) prg_ram_[(prg_ram_bank_ + (address & 0x1FFF)) % prg_ram_.size()] = value;
+    }
+
+    uint8_t* prg_map_[4] = {};
+    uint32_t prg_ram_bank_ = 0;  // byte offset of the 8 KiB at $6000 (SxROM banks its 32 KiB)
 
     std::vector<uint8_t> prg_;
     std::vector<uint8_t> chr_;      // CHR-ROM, or CHR-RAM when the image had none

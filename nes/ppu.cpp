@@ -1,25 +1,699 @@
-// Placeholder timing only (dot counter, frame flag) so the console links
-// while the picture processor is written.
+// The 2C02, dot by dot: registers, the frame's timing (vblank, pre-render
+// line, the odd frame's missing dot), the background fetch pipeline with
+// its shift registers, sprite evaluation into secondary OAM and the sprite
+// fetches, and the picture. Every rule sits next to the dot it happens on.
 #include "nes/ppu.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nes/mapper.h"
 
 namespace nes {
 
-Ppu::Ppu() = default;
-void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
-void Ppu::Reset(bool) { scanline_ = 0; dot_ = 0; }
+namespace {
 
-void Ppu::Tick() {
-    ++dots_;
-    if (++dot_ == 341) {
-        dot_ = 0;
-        if (++scanline_ == 262) { scanline_ = 0; ++frame_; }
+// Palette RAM as one console came up at power (blargg's measurement; the
+// contents really vary from chip to chip).
+constexpr uint8_t Power_Up_Palette[32] = {
+    0x09, 0x01, 0x00, 0x01, 0x00, 0x02, 0x02, 0x0D, 0x08, 0x10, 0x08, 0x24, 0x00, 0x00, 0x04, 0x2C,
+    0x09, 0x01, 0x34, 0x03, 0x00, 0x04, 0x00, 0x14, 0x08, 0x3A, 0x00, 0x02, 0x00, 0x20, 0x2C, 0x08,
+};
+
+// A bit of the open-bus latch that was driven high reads back as 0 some
+// 600 ms later (the charge leaks away): 0.6 s at 5.369318 MHz.
+constexpr uint64_t Io_Bus_Decay_Dots = 3221591;
+
+}  // namespace
+
+Ppu::Ppu() { Reset(true); }
+
+void Ppu::Attach(Mapper* mapper) { mapper_ = mapper; }
+
+// Power-up and the reset button differ in what they leave alone: reset keeps
+// v, OAMADDR, the palette and the vblank flag. Both start at the top of the
+// picture with the internal reset signal set, which swallows writes to
+// $2000/$2001/$2005/$2006 until the pre-render line clears it.
+void Ppu::Reset(bool power_on) {
+    if (power_on) {
+        std::memcpy(palette_, Power_Up_Palette, sizeof palette_);
+        std::memset(oam_, 0xFF, sizeof oam_);
+        std::memset(secondary_, 0xFF, sizeof secondary_);
+        oam_addr_ = 0;
+        v_ = 0;
+        status_ = 0;
+        io_bus_ = 0;
+        frame_ = 0;
+        dots_ = 0;
     }
-    if (scanline_ == 241 && dot_ == 1) Frame_Ready = true;
+    ctrl_ = mask_ = 0;
+    rendering_ = false;
+    grey_mask_ = 0x3F;
+    emphasis_ = 0;
+    t_ = 0;
+    x_ = 0;
+    w_ = false;
+    read_buffer_ = 0;
+    odd_frame_ = false;
+    scanline_ = 0;
+    dot_ = 0;
+    quiet_until_ = 0;
+    lazy_line_ = false;
+    done_ = 0;
+    reset_pending_ = true;
+    suppress_vblank_ = false;
+    eval_found_ = 0;
+    sprite0_next_ = sprite0_line_ = false;
+    line_sprites_ = 0;
+    sprites_fetched_ = false;
+    std::memset(sprite_line_, 0, sizeof sprite_line_);
+    Update_Nmi();
 }
 
-uint8_t Ppu::Cpu_Read(int) { return 0; }
-uint8_t Ppu::Cpu_Peek(int) const { return 0; }
-void Ppu::Cpu_Write(int, uint8_t) {}
-void Ppu::State(State_Io& io) { io(scanline_); io(dot_); io(frame_); io(dots_); }
+// ---- Frame timing --------------------------------------------------------------
+
+void Ppu::Step() {
+    if (dot_ > 340) {
+        if (lazy_line_) Catch_Up(340);
+        New_Line();
+        if (lazy_line_) return;
+    }
+    if (scanline_ < 240 || scanline_ == 261) {
+        // Odd frames with rendering on leave out the pre-render line's last
+        // dot: 339 is followed by line 0, dot 0. A $2001 write reaches the
+        // rendering logic a dot late, so what counts is the state on dot 338.
+        if (scanline_ == 261 && dot_ >= 338) {
+            if (dot_ == 338) {
+                skip_dot_ = odd_frame_ && rendering_;
+            } else if (dot_ == 340 && skip_dot_) {
+                New_Line();
+                return;
+            }
+        }
+        Render_Dot(dot_);
+    } else if (scanline_ == 241 && dot_ == 1) {
+        // Dot 1: vblank begins, unless $2002 was read on the dot before.
+        if (!suppress_vblank_) status_ |= 0x80;
+        suppress_vblank_ = false;
+        Update_Nmi();
+        Frame_Ready = true;
+        quiet_until_ = 341;
+    }
+}
+
+void Ppu::New_Line() {
+    dot_ = 0;
+    if (++scanline_ == 262) {
+        scanline_ = 0;
+        ++frame_;
+        odd_frame_ = !odd_frame_;
+    }
+    // Sprites fetched with rendering off never reach the shifters.
+    if (!sprites_fetched_ && line_sprites_) {
+        std::memset(sprite_line_, 0, 256);
+        line_sprites_ = 0;
+    }
+    sprites_fetched_ = false;
+    eval_found_ = 0;
+    sprite0_next_ = false;
+    suppress_vblank_ = false;
+    // Visible lines run behind the clock unless the board watches every
+    // fetch; whatever can observe them (register accesses, board writes,
+    // the end of the line) catches them up first.
+    done_ = 0;
+    lazy_line_ = scanline_ < 240 && mapper_ && !mapper_->Watches_Ppu_Bus;
+    if (scanline_ < 240 || scanline_ == 261)
+        quiet_until_ = lazy_line_ ? 341 : 0;
+    else
+        quiet_until_ = scanline_ == 241 ? 1 : 341;
+}
+
+// Runs the dots of a lazy line from the last one done to `target`, eight
+// at a time where a whole tile fits.
+void Ppu::Catch_Up(int target) {
+    int d = done_ + 1;
+    done_ = target;
+    if (!rendering_) {
+        const int end = std::min(target, 256);
+        for (; d <= end; ++d) Backdrop_Pixel(d - 1);
+        return;
+    }
+    while (d <= target) {
+        if ((d & 7) == 1 && d <= 249 && d + 7 <= target) {
+            Render_Tile(d);
+            d += 8;
+        } else {
+            Render_Dot(d);
+            ++d;
+        }
+    }
+}
+
+// Dots d0 to d0 + 7 of a visible line with rendering on (d0 = 1, 9, ... 249)
+// at once: the eight pixels straight from the shift registers (pixel i sees
+// them shifted i times), then the tile's four fetches and the reload, as
+// the dot-by-dot path does them. Only used when no board watches the bus.
+void Ppu::Render_Tile(int d0) {
+    const int x0 = d0 - 1;
+    uint16_t* out = picture_ + scanline_ * Width + x0;
+    const bool show_bg = (mask_ & 0x08) && (x0 >= 8 || (mask_ & 0x02));
+    const bool show_sprites = (mask_ & 0x10) && (x0 >= 8 || (mask_ & 0x04));
+    const uint8_t* sprites = sprite_line_ + x0;
+    for (int i = 0; i < 8; ++i) {
+        const int bit = 15 - x_ - i;
+        uint8_t index = 0;
+        if (show_bg) {
+            index = uint8_t(((bg_shift_low_ >> bit) & 1) | (((bg_shift_high_ >> bit) & 1) << 1));
+            if (index) index |= uint8_t((((at_shift_low_ >> bit) & 1) | (((at_shift_high_ >> bit) & 1) << 1)) << 2);
+        }
+        const uint8_t sprite = sprites[i];
+        if (sprite && show_sprites) {
+            if (index) {
+                if ((sprite & 0x40) && x0 + i != 255) status_ |= 0x40;
+                if (!(sprite & 0x20)) index = sprite & 0x1F;
+            } else {
+                index = sprite & 0x1F;
+            }
+        }
+        out[i] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+    }
+    const Ppu_Memory_Map& map = mapper_->Map;
+    bg_name_ = map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
+    const uint8_t attr = map.Name_Table[(v_ >> 10) & 3][0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07)];
+    bg_attr_ = (attr >> (((v_ >> 4) & 4) | (v_ & 2))) & 3;
+    const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | ((v_ >> 12) & 7));
+    const uint8_t* row = map.Chr[address >> 10] + (address & 0x3FF);
+    bg_low_ = row[0];
+    bg_high_ = row[8];
+    bg_shift_low_ = uint16_t((bg_shift_low_ << 8) | bg_low_);
+    bg_shift_high_ = uint16_t((bg_shift_high_ << 8) | bg_high_);
+    at_shift_low_ = uint16_t((at_shift_low_ << 8) | ((bg_attr_ & 1) ? 0xFF : 0));
+    at_shift_high_ = uint16_t((at_shift_high_ << 8) | ((bg_attr_ & 2) ? 0xFF : 0));
+    Increment_X();
+    if (d0 + 7 >= 64) {
+        for (int d = std::max(d0, 64); d <= d0 + 7; ++d) {
+            if (d == 64) {
+                Sprite_Clear();
+            } else if (d == 65) {
+                eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
+                eval_done_ = false;
+                eval_first_ = true;
+            } else if ((d & 1) == 0) {
+                Sprite_Evaluate();
+            }
+        }
+    }
+    if (d0 == 249) Increment_Y();
+}
+
+// One dot of a visible or the pre-render line.
+[[gnu::always_inline]] inline void Ppu::Render_Dot(int d) {
+    if (d == 0) return;  // idle
+    const bool visible = scanline_ < 240;
+    if (!visible && d == 1) {
+        // Pre-render dot 1: vblank, sprite 0 hit and overflow end, and so
+        // does the reset signal.
+        status_ &= 0x1F;
+        reset_pending_ = false;
+        Update_Nmi();
+    }
+    if (!rendering_) {
+        if (visible && d <= 256) Backdrop_Pixel(d - 1);
+        return;
+    }
+    if (d <= 256) {
+        if (visible) Pixel(d - 1);
+        Background_Fetch(d);
+        if (d == 256) Increment_Y();
+        if (visible && d >= 64) {
+            if (d == 64) {
+                Sprite_Clear();  // dots 1-64 fill secondary OAM with $FF
+            } else if (d == 65) {
+                eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
+                eval_done_ = false;
+                eval_first_ = true;
+            } else if ((d & 1) == 0) {
+                Sprite_Evaluate();  // dots 65-256: read on odd dots, write on even
+            }
+        }
+    } else if (d <= 320) {
+        oam_addr_ = 0;  // held at 0 through the sprite fetches
+        if (d == 257) {
+            v_ = uint16_t((v_ & ~0x041F) | (t_ & 0x041F));  // horizontal copy
+        } else if (!visible && d >= 280 && d <= 304) {
+            v_ = uint16_t((v_ & ~0x7BE0) | (t_ & 0x7BE0));  // vertical copy
+        }
+        Sprite_Fetch(d);
+    } else if (d <= 336) {
+        Background_Fetch(d);  // the next line's first two tiles
+    } else if (d == 338 || d == 340) {
+        // Two name-table fetches nobody uses (MMC5 counts them).
+        const uint16_t address = uint16_t(0x2000 | (v_ & 0x0FFF));
+        bg_name_ = mapper_->Map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
+        Notify(address);
+    }
+}
+
+// ---- Background ------------------------------------------------------------------
+
+// Dots 1-256 and 321-336: the four fetches of a tile every 8 dots (name table,
+// attribute, pattern low, pattern high), the shift registers moving one bit
+// each dot, and on the 8th dot the reload and the coarse-X increment. Each
+// fetch takes two dots (address, then data); the byte is taken, and the
+// board told of the address, on the second.
+[[gnu::always_inline]] inline void Ppu::Background_Fetch(int d) {
+    bg_shift_low_ <<= 1;
+    bg_shift_high_ <<= 1;
+    at_shift_low_ <<= 1;
+    at_shift_high_ <<= 1;
+    const Ppu_Memory_Map& map = mapper_->Map;
+    switch (d & 7) {
+    case 2: {
+        bg_name_ = map.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
+        Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
+        break;
+    }
+    case 4: {
+        const uint16_t offset = uint16_t(0x3C0 | ((v_ >> 4) & 0x38) | ((v_ >> 2) & 0x07));
+        const uint8_t byte = map.Name_Table[(v_ >> 10) & 3][offset];
+        bg_attr_ = (byte >> (((v_ >> 4) & 4) | (v_ & 2))) & 3;
+        Notify(uint16_t(0x2000 | (v_ & 0x0C00) | offset));
+        break;
+    }
+    case 6: {
+        const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | ((v_ >> 12) & 7));
+        bg_low_ = map.Chr[address >> 10][address & 0x3FF];
+        Notify(address);
+        break;
+    }
+    case 0: {
+        const uint16_t address = uint16_t(((ctrl_ & 0x10) << 8) | (bg_name_ << 4) | 8 | ((v_ >> 12) & 7));
+        bg_high_ = map.Chr[address >> 10][address & 0x3FF];
+        Notify(address);
+        bg_shift_low_ = uint16_t((bg_shift_low_ & 0xFF00) | bg_low_);
+        bg_shift_high_ = uint16_t((bg_shift_high_ & 0xFF00) | bg_high_);
+        at_shift_low_ = uint16_t((at_shift_low_ & 0xFF00) | ((bg_attr_ & 1) ? 0xFF : 0));
+        at_shift_high_ = uint16_t((at_shift_high_ & 0xFF00) | ((bg_attr_ & 2) ? 0xFF : 0));
+        Increment_X();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Coarse X; past column 31 it moves into the horizontally next name table.
+[[gnu::always_inline]] inline void Ppu::Increment_X() {
+    if ((v_ & 0x001F) == 31) {
+        v_ = uint16_t((v_ & ~0x001F) ^ 0x0400);
+    } else {
+        ++v_;
+    }
+}
+
+// Fine Y, then coarse Y: row 29 is the last row of a name table, so it moves
+// into the vertically next one; rows 30-31 (attribute bytes used as tiles)
+// wrap to 0 without switching tables.
+void Ppu::Increment_Y() {
+    if ((v_ & 0x7000) != 0x7000) {
+        v_ = uint16_t(v_ + 0x1000);
+        return;
+    }
+    v_ &= ~0x7000;
+    int y = (v_ & 0x03E0) >> 5;
+    if (y == 29) {
+        y = 0;
+        v_ ^= 0x0800;
+    } else if (y == 31) {
+        y = 0;
+    } else {
+        ++y;
+    }
+    v_ = uint16_t((v_ & ~0x03E0) | (y << 5));
+}
+
+// ---- Pixels ------------------------------------------------------------------------
+
+[[gnu::always_inline]] inline void Ppu::Pixel(int x) {
+    uint8_t bg = 0;
+    if ((mask_ & 0x08) && (x >= 8 || (mask_ & 0x02))) {
+        const int bit = 15 - x_;
+        bg = uint8_t(((bg_shift_low_ >> bit) & 1) | (((bg_shift_high_ >> bit) & 1) << 1));
+        if (bg) bg |= uint8_t((((at_shift_low_ >> bit) & 1) | (((at_shift_high_ >> bit) & 1) << 1)) << 2);
+    }
+    uint8_t index = bg;
+    const uint8_t sprite = sprite_line_[x];
+    if (sprite && (mask_ & 0x10) && (x >= 8 || (mask_ & 0x04))) {
+        if (bg) {
+            // Sprite 0 hit: both opaque, never at x = 255.
+            if ((sprite & 0x40) && x != 255) status_ |= 0x40;
+            if (!(sprite & 0x20)) index = sprite & 0x1F;
+        } else {
+            index = sprite & 0x1F;
+        }
+    }
+    picture_[scanline_ * Width + x] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+}
+
+// Rendering off: the backdrop, or the palette entry v points at when v is
+// in $3F00-$3FFF (programs use that to show colours while the screen is off).
+[[gnu::always_inline]] inline void Ppu::Backdrop_Pixel(int x) {
+    const uint8_t index = (v_ & 0x3F00) == 0x3F00 ? (v_ & 0x1F) : 0;
+    picture_[scanline_ * Width + x] = uint16_t((palette_[index] & grey_mask_) | emphasis_);
+}
+
+// ---- Sprites -------------------------------------------------------------------------
+
+void Ppu::Sprite_Clear() { std::memset(secondary_, 0xFF, sizeof secondary_); }
+
+// One read/write pair of the evaluation (dots 65-256), OAMADDR as its pointer:
+// Y in range copies the sprite's four bytes to secondary OAM; once 8 are
+// found it goes on looking only to set the overflow flag, and there the chip
+// bumps the byte index along with the sprite index, so it takes tile numbers,
+// attributes and X positions for Y coordinates (the overflow bug).
+void Ppu::Sprite_Evaluate() {
+    if (eval_done_) {
+        oam_addr_ = uint8_t(oam_addr_ + 4);  // keeps reading, never writes
+        return;
+    }
+    const uint8_t data = oam_[oam_addr_];
+    oam_bus_ = data;
+    const unsigned height = (ctrl_ & 0x20) ? 16 : 8;
+    const bool in_range = unsigned(scanline_ - data) < height;
+    if (eval_found_ < 8) {
+        secondary_[eval_found_ * 4 + eval_copy_] = data;
+        if (eval_copy_ == 0) {
+            if (in_range) {
+                if (eval_first_) sprite0_next_ = true;
+                eval_copy_ = 1;
+                ++oam_addr_;
+            } else {
+                oam_addr_ = uint8_t(oam_addr_ + 4);
+                if (++eval_checked_ == 64) eval_done_ = true;
+            }
+        } else {
+            ++oam_addr_;
+            if (++eval_copy_ == 4) {
+                eval_copy_ = 0;
+                ++eval_found_;
+                if (++eval_checked_ == 64) eval_done_ = true;
+            }
+        }
+        eval_first_ = false;
+    } else if (eval_skip_) {
+        // After an overflow hit the chip reads the rest of that entry.
+        ++oam_addr_;
+        if (--eval_skip_ == 0) eval_done_ = true;
+    } else if (in_range) {
+        status_ |= 0x20;
+        eval_skip_ = 3;
+        ++oam_addr_;
+    } else {
+        oam_addr_ = uint8_t(((oam_addr_ + 4) & 0xFC) | ((oam_addr_ + 1) & 3));
+        if (++eval_checked_ == 64) eval_done_ = true;
+    }
+}
+
+// Dots 257-320: eight slots of 8 dots (two name-table fetches nobody uses,
+// then the pattern's low and high byte). Empty slots fetch tile $FF, so the
+// pattern address (and A12) move on every line. The pixels are laid out in
+// sprite_line_ for the next line; lower slots win where sprites overlap.
+void Ppu::Sprite_Fetch(int d) {
+    const int slot = (d - 257) >> 3;
+    const uint8_t* s = secondary_ + slot * 4;
+    switch ((d - 257) & 7) {
+    case 1:
+        if (slot == 0) {
+            if (line_sprites_) std::memset(sprite_line_, 0, 256);
+            line_sprites_ = eval_found_;
+            sprite0_line_ = sprite0_next_;
+            sprites_fetched_ = true;
+        }
+        Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
+        break;
+    case 3:
+        Notify(uint16_t(0x2000 | (v_ & 0x0FFF)));
+        break;
+    case 5: {
+        const bool tall = ctrl_ & 0x20;
+        int row = (scanline_ - s[0]) & (tall ? 15 : 7);
+        if (s[2] & 0x80) row ^= tall ? 15 : 7;  // vertical flip
+        if (tall) {
+            sprite_address_ = uint16_t(((s[1] & 1) << 12) | (((s[1] & 0xFE) + (row >> 3)) << 4) | (row & 7));
+        } else {
+            sprite_address_ = uint16_t(((ctrl_ & 0x08) << 9) | (s[1] << 4) | row);
+        }
+        sprite_pattern_low_ = mapper_->Map.Chr[sprite_address_ >> 10][sprite_address_ & 0x3FF];
+        Notify(sprite_address_);
+        break;
+    }
+    case 7: {
+        const uint16_t address = uint16_t(sprite_address_ | 8);
+        const uint8_t high = mapper_->Map.Chr[address >> 10][address & 0x3FF];
+        Notify(address);
+        if (slot >= line_sprites_) break;
+        const uint8_t attr = s[2];
+        const uint8_t flags = uint8_t(0x10 | ((attr & 3) << 2) | (attr & 0x20) | (slot == 0 && sprite0_line_ ? 0x40 : 0));
+        const bool flip = attr & 0x40;
+        for (int i = 0; i < 8; ++i) {
+            const int x = s[3] + i;
+            if (x > 255) break;
+            if (sprite_line_[x]) continue;
+            const int bit = flip ? i : 7 - i;
+            const int pixel = ((sprite_pattern_low_ >> bit) & 1) | (((high >> bit) & 1) << 1);
+            if (pixel) sprite_line_[x] = uint8_t(flags | pixel);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Memory ------------------------------------------------------------------------
+
+uint8_t Ppu::Read_Memory(uint16_t address) const {
+    address &= 0x3FFF;
+    if (!mapper_) return 0;
+    if (address < 0x2000) return mapper_->Map.Chr[address >> 10][address & 0x3FF];
+    if (address < 0x3F00) return mapper_->Map.Name_Table[(address >> 10) & 3][address & 0x3FF];
+    return palette_[address & 0x1F];
+}
+
+// Palette entries $10/$14/$18/$1C are the same cells as $00/$04/$08/$0C;
+// both copies are kept equal so rendering can index directly.
+void Ppu::Write_Memory(uint16_t address, uint8_t value) {
+    address &= 0x3FFF;
+    if (!mapper_) return;
+    if (address < 0x2000) {
+        if (mapper_->Map.Chr_Writable) mapper_->Map.Chr[address >> 10][address & 0x3FF] = value;
+    } else if (address < 0x3F00) {
+        mapper_->Map.Name_Table[(address >> 10) & 3][address & 0x3FF] = value;
+    } else {
+        const int i = address & 0x1F;
+        palette_[i] = value & 0x3F;
+        if ((i & 3) == 0) palette_[i ^ 0x10] = value & 0x3F;
+    }
+}
+
+uint8_t Ppu::Peek_Memory(uint16_t address) const { return Read_Memory(address); }
+
+[[gnu::always_inline]] inline void Ppu::Notify(uint16_t address) {
+    if (mapper_->Watches_Ppu_Bus) [[unlikely]]
+        mapper_->Ppu_Bus(address, dots_);
+}
+
+// Outside rendering the address bus rests on v, so the increment after a
+// $2007 access is itself a bus change a board can see ($0FFF -> $1000 raises A12).
+void Ppu::Notify_Idle_Address() {
+    if (!(rendering_ && Rendering_Line())) Notify(v_ & 0x3FFF);
+}
+
+// After a $2007 access v moves on by 1 or 32; while rendering, the chip does
+// its coarse-X and Y increments at once instead.
+void Ppu::Data_Increment() {
+    if (rendering_ && Rendering_Line()) {
+        Increment_X();
+        Increment_Y();
+    } else {
+        v_ = uint16_t((v_ + ((ctrl_ & 0x04) ? 32 : 1)) & 0x7FFF);
+    }
+}
+
+// ---- The CPU's side ----------------------------------------------------------------
+
+uint8_t Ppu::Io_Bus() {
+    for (int b = 0; b < 8; ++b) {
+        if ((io_bus_ & (1 << b)) && dots_ - io_bus_refresh_[b] > Io_Bus_Decay_Dots) io_bus_ &= uint8_t(~(1 << b));
+    }
+    return io_bus_;
+}
+
+// A read drives only some bits of the latch; those bits take the new value
+// and count as refreshed.
+void Ppu::Drive_Io_Bus(uint8_t value, uint8_t bits) {
+    io_bus_ = uint8_t((io_bus_ & ~bits) | (value & bits));
+    for (int b = 0; b < 8; ++b) {
+        if (bits & (1 << b)) io_bus_refresh_[b] = dots_;
+    }
+}
+
+uint8_t Ppu::Cpu_Read(int reg) {
+    Sync();
+    switch (reg & 7) {
+    case 2: {
+        const uint8_t value = uint8_t((status_ & 0xE0) | (Io_Bus() & 0x1F));
+        // Read on the dot before vblank begins: the flag reads clear and
+        // then is not set at all this frame (so no NMI either).
+        if (scanline_ == 241 && dot_ == 0) suppress_vblank_ = true;
+        status_ &= 0x7F;
+        w_ = false;
+        Update_Nmi();
+        Drive_Io_Bus(value, 0xE0);
+        return value;
+    }
+    case 4: {
+        uint8_t value;
+        if (rendering_ && Rendering_Line()) {
+            // What the sprite circuits are looking at right now.
+            if (dot_ >= 1 && dot_ <= 64) {
+                value = 0xFF;
+            } else if (dot_ >= 1 && dot_ <= 256) {
+                value = oam_bus_;
+            } else if (dot_ >= 257 && dot_ <= 320) {
+                const int k = std::min((dot_ - 257) & 7, 3);
+                value = secondary_[((dot_ - 257) >> 3) * 4 + k];
+            } else {
+                value = secondary_[0];
+            }
+        } else {
+            value = oam_[oam_addr_];
+        }
+        Drive_Io_Bus(value, 0xFF);
+        return value;
+    }
+    case 7: {
+        const uint16_t address = v_ & 0x3FFF;
+        uint8_t value;
+        if (address >= 0x3F00) {
+            // Palette reads come straight out (6 bits; the top two are open
+            // bus); the buffer takes the name table underneath.
+            value = uint8_t((palette_[address & 0x1F] & grey_mask_) | (Io_Bus() & 0xC0));
+            read_buffer_ = Read_Memory(address & 0x2FFF);
+            Drive_Io_Bus(value, 0x3F);
+        } else {
+            value = read_buffer_;
+            read_buffer_ = Read_Memory(address);
+            Drive_Io_Bus(value, 0xFF);
+        }
+        if (mapper_) Notify(address);
+        Data_Increment();
+        if (mapper_) Notify_Idle_Address();
+        return value;
+    }
+    default:
+        return Io_Bus();  // write-only registers
+    }
+}
+
+uint8_t Ppu::Cpu_Peek(int reg) const {
+    switch (reg & 7) {
+    case 2: return uint8_t((status_ & 0xE0) | (io_bus_ & 0x1F));
+    case 4: return oam_[oam_addr_];
+    case 7: {
+        const uint16_t address = v_ & 0x3FFF;
+        if (address >= 0x3F00) return uint8_t((palette_[address & 0x1F] & grey_mask_) | (io_bus_ & 0xC0));
+        return read_buffer_;
+    }
+    default: return io_bus_;
+    }
+}
+
+void Ppu::Cpu_Write(int reg, uint8_t value) {
+    Sync();
+    Drive_Io_Bus(value, 0xFF);
+    switch (reg & 7) {
+    case 0:
+        if (reset_pending_) return;
+        ctrl_ = value;
+        t_ = uint16_t((t_ & ~0x0C00) | ((value & 3) << 10));
+        Update_Nmi();  // enabling NMI during vblank raises /NMI at once
+        break;
+    case 1:
+        if (reset_pending_) return;
+        mask_ = value;
+        rendering_ = value & 0x18;
+        grey_mask_ = (value & 1) ? 0x30 : 0x3F;
+        emphasis_ = uint16_t((value & 0xE0) << 1);
+        break;
+    case 2:
+        break;
+    case 3:
+        oam_addr_ = value;
+        break;
+    case 4:
+        if (rendering_ && Rendering_Line()) {
+            // No write while rendering; only the glitchy bump of the high 6 bits.
+            oam_addr_ = uint8_t(oam_addr_ + 4);
+            break;
+        }
+        // Bits 2-4 of the attribute byte don't exist.
+        oam_[oam_addr_] = (oam_addr_ & 3) == 2 ? (value & 0xE3) : value;
+        ++oam_addr_;
+        break;
+    case 5:
+        if (reset_pending_) return;
+        if (!w_) {
+            t_ = uint16_t((t_ & ~0x001F) | (value >> 3));
+            x_ = value & 7;
+        } else {
+            t_ = uint16_t((t_ & ~0x73E0) | ((value & 7) << 12) | ((value & 0xF8) << 2));
+        }
+        w_ = !w_;
+        break;
+    case 6:
+        if (reset_pending_) return;
+        if (!w_) {
+            t_ = uint16_t((t_ & 0x00FF) | ((value & 0x3F) << 8));
+        } else {
+            t_ = uint16_t((t_ & 0x7F00) | value);
+            v_ = t_;
+            if (mapper_) Notify(v_ & 0x3FFF);
+        }
+        w_ = !w_;
+        break;
+    case 7: {
+        const uint16_t address = v_ & 0x3FFF;
+        Write_Memory(address, value);
+        if (mapper_) Notify(address);
+        Data_Increment();
+        if (mapper_) Notify_Idle_Address();
+        break;
+    }
+    }
+}
+
+// ---- Save states ---------------------------------------------------------------------
+
+void Ppu::State(State_Io& io) {
+    Sync();
+    io(lazy_line_); io(done_);
+    io(scanline_); io(dot_); io(quiet_until_); io(frame_); io(dots_); io(odd_frame_);
+    io(ctrl_); io(mask_); io(status_); io(oam_addr_);
+    io(v_); io(t_); io(x_); io(w_); io(read_buffer_);
+    io(rendering_); io(reset_pending_); io(suppress_vblank_); io(grey_mask_); io(emphasis_);
+    io(io_bus_); io.Bytes(io_bus_refresh_, sizeof io_bus_refresh_);
+    io(bg_name_); io(bg_attr_); io(bg_low_); io(bg_high_);
+    io(bg_shift_low_); io(bg_shift_high_); io(at_shift_low_); io(at_shift_high_);
+    io.Bytes(secondary_, sizeof secondary_);
+    io(eval_found_); io(eval_copy_); io(eval_checked_); io(eval_skip_); io(eval_done_); io(eval_first_);
+    io(sprite0_next_); io(oam_bus_); io(line_sprites_);
+    io.Bytes(sprite_line_, sizeof sprite_line_);
+    io(sprite_pattern_low_); io(sprite_address_); io(sprite0_line_); io(sprites_fetched_);
+    io.Bytes(oam_, sizeof oam_);
+    io.Bytes(palette_, sizeof palette_);
+    io.Bytes(picture_, sizeof picture_);
+    io(Frame_Ready); io(Nmi_Output); io(nmi_level_); io(skip_dot_);
+}
 
 }  // namespace nes

@@ -2,6 +2,10 @@
 // (three dots per CPU cycle). It owns OAM, palette RAM, the scroll registers
 // and the picture; pattern and name-table memory come from the board's
 // Ppu_Memory_Map. Its /NMI output is a plain member the console samples.
+//
+// Timing: Tick() first moves to the next dot and then does that dot's work,
+// so after a Tick, Scanline()/Dot() name the dot that has just happened. A
+// register access made between two ticks lands after that dot.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +27,22 @@ public:
     // Power-up (true) or the reset button (false).
     void Reset(bool power_on);
 
-    // One dot.
-    void Tick();
+    // One dot. Dots on which nothing can happen (vblank, post-render line)
+    // are counted here without a call.
+    void Tick() {
+        ++dots_;
+        // The CPU sees /NMI one dot late: it samples the line before the
+        // last dot of its cycle.
+        Nmi_Output = nmi_level_;
+        if (++dot_ >= quiet_until_) Step();
+    }
+
+    // Brings a visible line that runs behind the clock up to the current dot;
+    // the console calls it before a write to the board (a CHR bank or
+    // mirroring change must not reach dots already past).
+    void Sync() {
+        if (lazy_line_ && done_ < dot_) Catch_Up(dot_);
+    }
 
     // $2000-$2007 as the CPU sees them; `reg` is the address's low three bits.
     uint8_t Cpu_Read(int reg);
@@ -45,14 +63,100 @@ public:
     // /NMI asserted (vblank flag and NMI enable both set).
     bool Nmi_Output = false;
 
+    // ---- Side-effect-free views for the PPU viewer and the debugger ----
+    uint8_t Peek_Memory(uint16_t address) const;  // $0000-$3FFF as the PPU sees it
+    const uint8_t* Oam() const { return oam_; }             // 256 bytes
+    const uint8_t* Palette_Ram() const { return palette_; }  // 32 bytes, $3F00-$3F1F
+    uint16_t Vram_Address() const { return v_; }  // v
+    uint16_t Temp_Address() const { return t_; }  // t
+    uint8_t Fine_X() const { return x_; }
+    bool Write_Toggle() const { return w_; }
+    uint8_t Control() const { return ctrl_; }  // $2000
+    uint8_t Mask() const { return mask_; }     // $2001
+    uint8_t Status() const { return status_; }  // $2002 bits 5-7
+    uint8_t Oam_Address() const { return oam_addr_; }
+
     void State(State_Io& io);
 
 private:
+    void Step();
+    void New_Line();
+    void Render_Dot(int dot);
+    void Catch_Up(int target);
+    void Render_Tile(int first_dot);
+    void Pixel(int x);
+    void Backdrop_Pixel(int x);
+    void Background_Fetch(int dot);
+    void Sprite_Clear();
+    void Sprite_Evaluate();
+    void Sprite_Fetch(int dot);
+    void Increment_X();
+    void Increment_Y();
+    void Update_Nmi() { nmi_level_ = (status_ & 0x80) && (ctrl_ & 0x80); }
+    uint8_t Read_Memory(uint16_t address) const;
+    void Write_Memory(uint16_t address, uint8_t value);
+    void Notify(uint16_t address);
+    void Notify_Idle_Address();
+    uint8_t Io_Bus();  // the open-bus latch after decay
+    void Drive_Io_Bus(uint8_t value, uint8_t bits);
+    void Data_Increment();
+    bool Rendering_Line() const { return scanline_ < 240 || scanline_ == 261; }
+
     Mapper* mapper_ = nullptr;
     int scanline_ = 0;
     int dot_ = 0;
+    int quiet_until_ = 0;  // Step() runs once dot_ reaches this
+    bool lazy_line_ = false;  // this line's dots run in Catch_Up, behind the clock
+    int done_ = 0;            // the last dot of a lazy line already run
     uint64_t frame_ = 0;
     uint64_t dots_ = 0;
+    bool odd_frame_ = false;
+    bool skip_dot_ = false;  // this pre-render line leaves out dot 340
+
+    // Registers.
+    uint8_t ctrl_ = 0, mask_ = 0, status_ = 0, oam_addr_ = 0;
+    uint16_t v_ = 0, t_ = 0;
+    uint8_t x_ = 0;
+    bool w_ = false;
+    uint8_t read_buffer_ = 0;
+    bool rendering_ = false;      // background or sprites enabled
+    bool reset_pending_ = false;  // writes to $2000/$2001/$2005/$2006 ignored
+    bool suppress_vblank_ = false;
+    bool nmi_level_ = false;  // /NMI inside the chip, before the CPU sees it
+    uint8_t grey_mask_ = 0x3F;  // $2001 bit 0 keeps only the colour's brightness
+    uint16_t emphasis_ = 0;     // $2001 bits 5-7 moved to the picture's bits 6-8
+
+    // The open-bus latch on the CPU side of the PPU; each bit fades to 0
+    // some time after it was last driven high.
+    uint8_t io_bus_ = 0;
+    uint64_t io_bus_refresh_[8] = {};
+
+    // Background pipeline.
+    uint8_t bg_name_ = 0, bg_attr_ = 0, bg_low_ = 0, bg_high_ = 0;
+    uint16_t bg_shift_low_ = 0, bg_shift_high_ = 0;
+    uint16_t at_shift_low_ = 0, at_shift_high_ = 0;
+
+    // Sprites: secondary OAM and the evaluation walk over OAM.
+    uint8_t secondary_[32] = {};
+    uint8_t eval_found_ = 0;    // sprites copied so far (0-8)
+    uint8_t eval_copy_ = 0;     // byte of the sprite being copied (0 = checking Y)
+    uint8_t eval_checked_ = 0;  // sprites examined (64 = all)
+    uint8_t eval_skip_ = 0;     // bytes still read after an overflow hit
+    bool eval_done_ = false;
+    bool eval_first_ = false;
+    bool sprite0_next_ = false;  // sprite 0 is among the next line's sprites
+    uint8_t oam_bus_ = 0;        // what $2004 shows during evaluation
+    uint8_t line_sprites_ = 0;   // sprites on the line being drawn
+    // Next/current line's sprite pixels: 0 = none, else bits 0-3 colour in
+    // the sprite palettes, bit 5 behind background, bit 6 from sprite 0.
+    uint8_t sprite_line_[256 + 8] = {};
+    uint8_t sprite_pattern_low_ = 0;
+    uint16_t sprite_address_ = 0;
+    bool sprite0_line_ = false;     // slot 0 of the line being drawn is sprite 0
+    bool sprites_fetched_ = false;  // this line's dots 257-320 filled sprite_line_
+
+    uint8_t oam_[256] = {};
+    uint8_t palette_[32] = {};
     uint16_t picture_[Width * Height] = {};
 };
 

@@ -1,16 +1,29 @@
-// velnor-run: runs a cartridge headless through the real frame loop, with a
-// window-services implementation that has no window, and optionally writes
-// the last picture as a PNG, an instruction trace and run statistics.
+// velnor-run: runs a cartridge headless, with either machine: the classic
+// model through its real frame loop (with a window-services implementation
+// that has no window) or the NES hardware model (an nes::Console run frame by
+// frame). Optionally writes the last picture as a PNG, an instruction trace,
+// run statistics, the RAM, the name table as text, and judges test programs
+// that report through $6000.
 //
-//   velnor-run [--frames N] [--skip N] [--video 2x-dirty|2x|1x|direct]
-//              [--png FILE] [--trace FILE] [--pc HEX]
-//              [--hold BUTTONS@FROM-TO]... [--stats] ROM
+//   velnor-run [--machine classic|nes] [--frames N] [--skip N]
+//              [--video 2x-dirty|2x|1x|direct] [--png FILE] [--trace FILE]
+//              [--pc HEX] [--hold BUTTONS@FROM-TO]... [--stats]
+//              [--test-result] [--screen-text] [--dump-ram FILE] [--wav FILE]
+//              [--load-state FILE] [--save-state FILE] [--movie FILE] ROM
 //
-// Exit status: 0 success; 2 bad arguments (usage is printed), or the cartridge
-// could not be loaded or mounted; 3 the interpreter ended the program (its
-// message is printed first); 1 an output file could not be written.
+// --wav writes the run's sound as 48 kHz 16-bit mono PCM, as long as the
+// emulated time (the classic model is silent: that length of silence). Sound
+// synthesis runs only when it is asked for.
+//
+// Exit status: 0 success (with --test-result: the program passed); 1 an
+// output file could not be written, or --test-result saw a failure code;
+// 2 bad arguments (usage is printed), or the cartridge could not be loaded or
+// mounted; 3 the interpreter ended the program or the CPU halted (its message
+// is printed first); 4 --movie: the movie desynchronised; 5 --test-result:
+// the frames ran out before a result.
 // Every message box goes to stderr as "TITLE: TEXT".
 #include <chrono>
+#include <cmath>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +32,19 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
 #include "cartridge/open_rom.h"
 #include "machine/cpu6502.h"
 #include "machine/machine_state.h"
 #include "machine/services.h"
+#include "models/nes_model.h"
+#include "nes/console.h"
+#include "nes/movie.h"
+#include "nes/state_file.h"
 #include "tools/png_writer.h"
+#include "tools/wav_writer.h"
 #include "video/frame_loop.h"
 #include "video/screens.h"
 
@@ -32,9 +53,13 @@ namespace {
 constexpr int Slices_Per_Frame = 32;
 
 const char* const Usage =
-    "usage: velnor-run [--frames N] [--skip N] [--video 2x-dirty|2x|1x|direct]\n"
-    "                  [--png FILE] [--trace FILE] [--pc HEX]\n"
-    "                  [--hold BUTTONS@FROM-TO]... [--stats] ROM\n"
+    "usage: velnor-run [--machine classic|nes] [--frames N] [--skip N]\n"
+    "                  [--video 2x-dirty|2x|1x|direct] [--png FILE] [--trace FILE]\n"
+    "                  [--pc HEX] [--hold BUTTONS@FROM-TO]... [--stats]\n"
+    "                  [--test-result] [--screen-text] [--dump-ram FILE] [--wav FILE]\n"
+    "                  [--load-state FILE] [--save-state FILE] [--movie FILE] ROM\n"
+    "  --load-state, --save-state, --movie: --machine nes only; a movie (ours or FM2)\n"
+    "  sets the pads and the number of frames\n"
     "  BUTTONS: A,B,Select,Start,Up,Down,Left,Right (comma-separated);\n"
     "  FROM-TO: frames, inclusive, counted from 0 (frame k = slices 32k..32k+31)\n";
 
@@ -52,7 +77,98 @@ struct Options {
     int32_t Pc = 0;
     std::vector<Hold> Holds;
     bool Stats = false;
+    bool Nes = false;
+    bool Test_Result = false;
+    bool Screen_Text = false;
+    std::string Dump_Ram;
+    std::string Wav;
+    // Save states and movies (NES hardware model).
+    std::string Load_State, Save_State, Movie;
 };
+
+constexpr int Wav_Rate = 48000;
+// The classic model's frame rate: the NTSC console's, 1789772.7 Hz / 29780.5.
+constexpr double Classic_Frames_Per_Second = 60.0988;
+
+// ---- Test programs' $6000 report ------------------------------------------------
+// Once $6001-$6003 hold DE B0 61, $6000 is $80 while the program runs, $81
+// when it asks for the reset button, and anything else is its final result,
+// with a zero-terminated text at $6004.
+constexpr int Result_Running = 0x80;
+constexpr int Result_Reset_Request = 0x81;
+constexpr int Reset_Delay_Frames = 6;  // about 100 ms, as the programs ask
+
+template <class Peek>
+bool Result_Signature(Peek peek) {
+    return peek(0x6001) == 0xDE && peek(0x6002) == 0xB0 && peek(0x6003) == 0x61;
+}
+
+template <class Peek>
+std::string Result_Text(Peek peek) {
+    std::string text;
+    for (int a = 0x6004; a < 0x8000; ++a) {
+        const int c = peek(a);
+        if (c == 0) break;
+        text += char(c);
+    }
+    return text;
+}
+
+// Watches the report once a frame. Returns -1 while undecided, else the result byte.
+struct Result_Watch {
+    int Reset_At = -1;  // frame at which to press reset, or -1
+    bool Armed = true;  // a new $81 may ask for another reset
+
+    template <class Peek, class Press_Reset>
+    int Check(int64_t frame, Peek peek, Press_Reset press_reset) {
+        if (Reset_At >= 0 && frame >= Reset_At) {
+            Reset_At = -1;
+            press_reset();
+            return -1;
+        }
+        if (!Result_Signature(peek)) return -1;
+        const int status = peek(0x6000);
+        if (status == Result_Running) {
+            Armed = true;
+            return -1;
+        }
+        if (status == Result_Reset_Request) {
+            if (Armed && Reset_At < 0) {
+                Reset_At = int(frame) + Reset_Delay_Frames;
+                Armed = false;
+            }
+            return -1;
+        }
+        return status;
+    }
+};
+
+// The name table as 30 rows of 32 characters: tiles $20-$7E as ASCII, others
+// as spaces, trailing spaces trimmed.
+template <class Tile>
+void Print_Screen_Text(Tile tile) {
+    for (int row = 0; row < 30; ++row) {
+        std::string line(32, ' ');
+        for (int col = 0; col < 32; ++col) {
+            const int t = tile(row * 32 + col);
+            if (t >= 0x20 && t <= 0x7E) line[col] = char(t);
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+// 2 KiB of internal RAM, then the 8 KiB at $6000-$7FFF.
+template <class Peek>
+bool Write_Ram_Dump(const std::string& path, Peek peek) {
+    std::vector<char> bytes;
+    bytes.reserve(0x2800);
+    for (int a = 0; a < 0x800; ++a) bytes.push_back(char(peek(a)));
+    for (int a = 0x6000; a < 0x8000; ++a) bytes.push_back(char(peek(a)));
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
 
 // ---- Trace ------------------------------------------------------------------------
 FILE* Trace_Out = nullptr;
@@ -97,6 +213,10 @@ public:
     int64_t First_Slice = 0;   // Slices_Run when it began
     int64_t Stop_After = 0;    // slices
     const std::vector<Hold>* Holds = nullptr;
+    bool Watch_Result = false;  // --test-result
+    Result_Watch Watch;
+    int64_t Last_Checked = -1;  // frame whose end was looked at
+    int Result = -1;            // the final $6000 value once seen
 
     void Message_Box(const std::string& text, const std::string& title, Msg_Icon) override {
         std::fprintf(stderr, "%s: %s\n", title.empty() ? Application_Title : title.c_str(), text.c_str());
@@ -109,6 +229,12 @@ public:
         const int64_t done = Slices_Run - First_Slice;
         if (done >= Stop_After) Emu_Flags.Pause_Flag = -1;
         if (!Holds->empty()) Apply_Holds(done / Slices_Per_Frame);
+        if (Watch_Result && done % Slices_Per_Frame == 0 && done / Slices_Per_Frame != Last_Checked) {
+            Last_Checked = done / Slices_Per_Frame;
+            Result = Watch.Check(
+                Last_Checked, [](int a) { return Cpu_Memory[a] & 0xFF; }, [] { Reset_Cpu(); });
+            if (Result >= 0) Emu_Flags.Pause_Flag = -1;
+        }
     }
 
     // The frame the next slice belongs to decides which buttons are held.
@@ -203,6 +329,25 @@ Options Parse_Arguments(int argc, char** argv) {
             o.Holds.push_back(Parse_Hold(value()));
         } else if (arg == "--stats") {
             o.Stats = true;
+        } else if (arg == "--machine") {
+            const std::string machine = value();
+            if (machine == "nes") o.Nes = true;
+            else if (machine != "classic") Usage_Error("bad --machine: " + machine);
+        } else if (arg == "--test-result") {
+            o.Test_Result = true;
+        } else if (arg == "--screen-text") {
+            o.Screen_Text = true;
+        } else if (arg == "--dump-ram") {
+            o.Dump_Ram = value();
+        } else if (arg == "--wav") {
+            o.Wav = value();
+        // ---- Save states and movies (NES hardware model) ----
+        } else if (arg == "--load-state") {
+            o.Load_State = value();
+        } else if (arg == "--save-state") {
+            o.Save_State = value();
+        } else if (arg == "--movie") {
+            o.Movie = value();
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(Usage, stdout);
             std::exit(0);
@@ -215,6 +360,8 @@ Options Parse_Arguments(int argc, char** argv) {
         }
     }
     if (o.Rom.empty()) Usage_Error("no ROM given");
+    if (!o.Nes && (!o.Load_State.empty() || !o.Save_State.empty() || !o.Movie.empty()))
+        Usage_Error("--load-state, --save-state and --movie need --machine nes");
     return o;
 }
 
@@ -230,12 +377,10 @@ void Apply_Video_Mode(const std::string& mode) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const Options options = Parse_Arguments(argc, argv);
+int Run_Classic(const Options& options) {
     Headless_Services services;
     services.Holds = &options.Holds;
+    services.Watch_Result = options.Test_Result;
     Services = &services;
 
     // Start-up as the main window's load does it.
@@ -304,5 +449,205 @@ int main(int argc, char** argv) {
         std::printf("seconds: %.6f\n", seconds);
         std::printf("frames_per_second: %.1f\n", seconds > 0 ? double(options.Frames > 0 ? frames : 0) / seconds : 0.0);
     }
+
+    if (options.Screen_Text) {
+        const int base = 0x2000 + (Ppu_Ctrl & 3) * 0x400;
+        Print_Screen_Text([base](int i) { return Ppu_Memory[base + i] & 0xFF; });
+    }
+    if (!options.Dump_Ram.empty() &&
+        !Write_Ram_Dump(options.Dump_Ram, [](int a) { return a < 0x800 ? Cpu_Memory[a] & 0xFF : 0; })) {
+        std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Dump_Ram.c_str());
+        return 1;
+    }
+    if (!options.Wav.empty()) {
+        // No sound unit in this model: the run's length of silence.
+        const int64_t frames = options.Frames > 0 ? (Slices_Run - services.First_Slice) / Slices_Per_Frame : 0;
+        Wav_Writer wav;
+        const bool ok = wav.Open(options.Wav, Wav_Rate) &&
+                        wav.Write_Silence(size_t(std::llround(double(frames) * Wav_Rate / Classic_Frames_Per_Second))) &&
+                        wav.Close();
+        if (!ok) {
+            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Wav.c_str());
+            return 1;
+        }
+    }
+    if (options.Test_Result) {
+        if (services.Result < 0) return 5;
+        std::printf("%s\n", Result_Text([](int a) { return Cpu_Memory[a] & 0xFF; }).c_str());
+        return services.Result == 0 ? 0 : 1;
+    }
     return 0;
+}
+
+// ---- The NES hardware model ---------------------------------------------------------
+int Run_Nes(const Options& options) {
+    std::ifstream file(options.Rom, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "velnor-run: cannot read %s\n", options.Rom.c_str());
+        return 2;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    nes::Console console;
+    std::string error;
+    if (!console.Load(bytes, options.Rom, error)) {
+        std::fprintf(stderr, "%s: %s\n", Application_Title, error.c_str());
+        return 2;
+    }
+    if (options.Set_Pc) console.Set_Pc(uint16_t(options.Pc));
+
+    Wav_Writer wav;
+    std::vector<int16_t> sound(8192);
+    nes::Apu& apu = console.Audio_Unit();
+    apu.Set_Synthesis(!options.Wav.empty());
+    if (!options.Wav.empty()) {
+        apu.Set_Output_Rate(Wav_Rate);
+        apu.Clear_Samples();
+        if (!wav.Open(options.Wav, Wav_Rate)) {
+            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Wav.c_str());
+            return 1;
+        }
+    }
+    auto drain_sound = [&] {
+        if (options.Wav.empty()) return;
+        while (size_t n = apu.Read_Samples(sound.data(), sound.size())) wav.Write(sound.data(), n);
+    };
+
+    // ---- Save states and movies: where the run starts, and its pads ----
+    if (!options.Load_State.empty() && !nes::Load_State_File(console, options.Load_State, error)) {
+        std::fprintf(stderr, "%s: %s\n", Application_Title, error.c_str());
+        return 2;
+    }
+    nes::Movie_Player player;
+    int64_t frame_limit = options.Frames;
+    if (!options.Movie.empty()) {
+        std::ifstream movie_file(options.Movie, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(movie_file)), std::istreambuf_iterator<char>());
+        nes::Movie movie;
+        const bool fm2 = text.rfind("version 3", 0) == 0;
+        const bool read = movie_file && (fm2 ? nes::Import_Fm2(text, console.Cartridge().Crc32, movie, error)
+                                             : nes::Parse_Movie(text, movie, error));
+        if (!movie_file) error = "cannot read " + options.Movie;
+        const size_t slash = options.Movie.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : options.Movie.substr(0, slash);
+        if (!read || !player.Start(console, movie, folder, error)) {
+            std::fprintf(stderr, "%s: %s\n", Application_Title, error.c_str());
+            return 2;
+        }
+        frame_limit = int64_t(movie.Frames.size());
+    }
+    bool desynchronised = false;
+
+    if (!options.Trace_File.empty()) {
+        Trace_Out = std::fopen(options.Trace_File.c_str(), "w");
+        if (!Trace_Out) {
+            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
+            return 1;
+        }
+        static char buffer[1 << 20];
+        std::setvbuf(Trace_Out, buffer, _IOFBF, sizeof buffer);
+        console.Before_Instruction = [](const nes::Console& c) {
+            std::string line = nes::Trace_Line(c);
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), Trace_Out);
+            ++Instructions;
+        };
+    } else if (options.Stats) {
+        console.Before_Instruction = [](const nes::Console&) { ++Instructions; };
+    }
+
+    auto peek = [&console](int a) { return int(console.Peek(uint16_t(a))); };
+    Result_Watch watch;
+    int result = -1;
+    int64_t frames = 0;
+    const uint64_t cycles_before = console.Cpu_Cycles();
+    const uint64_t ppu_frames_before = console.Picture_Unit().Frame_Count();
+    const auto started = std::chrono::steady_clock::now();
+    while (frames < frame_limit && !console.Halted()) {
+        if (!options.Movie.empty()) {
+            if (player.Run_Frame(console) == nes::Movie_Status::Desynchronised) {
+                std::fprintf(stderr, "velnor-run: %s\n", player.Message().c_str());
+                desynchronised = true;
+            }
+        } else {
+            uint8_t held = 0;
+            for (const Hold& h : options.Holds)
+                if (frames >= h.From && frames <= h.To) held |= h.Buttons;
+            console.Set_Buttons(0, held);
+            console.Run_Frame();
+        }
+        ++frames;
+        drain_sound();
+        if (options.Test_Result) {
+            result = watch.Check(frames, peek, [&console] { console.Reset(); });
+            if (result >= 0) break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    console.Before_Instruction = nullptr;
+    drain_sound();
+    if (!options.Wav.empty() && !wav.Close()) {
+        std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Wav.c_str());
+        return 1;
+    }
+    if (Trace_Out && std::fclose(Trace_Out) != 0) {
+        Trace_Out = nullptr;
+        std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
+        return 1;
+    }
+    Trace_Out = nullptr;
+    if (console.Halted()) {
+        std::fprintf(stderr, "%s: %s\n", Application_Title, console.Halt_Message().c_str());
+        Flush_Outputs();
+        return 3;
+    }
+
+    if (!options.Png.empty()) {
+        std::vector<uint32_t> pixels(nes::Ppu::Width * nes::Ppu::Height);
+        Nes_Picture_Rgb(console, pixels.data());
+        if (!Write_Png(options.Png, nes::Ppu::Width, nes::Ppu::Height, pixels.data(), nes::Ppu::Width)) {
+            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Png.c_str());
+            return 1;
+        }
+    }
+    if (options.Stats) {
+        std::printf("frames: %" PRId64 "\n", frames);
+        std::printf("instructions: %" PRId64 "\n", Instructions);
+        std::printf("cpu_cycles: %" PRIu64 "\n", console.Cpu_Cycles() - cycles_before);
+        std::printf("ppu_frames: %" PRIu64 "\n", console.Picture_Unit().Frame_Count() - ppu_frames_before);
+        std::printf("seconds: %.6f\n", seconds);
+        std::printf("frames_per_second: %.1f\n", seconds > 0 ? double(frames) / seconds : 0.0);
+    }
+    if (options.Screen_Text) {
+        const uint16_t base = uint16_t(0x2000 + 0x400 * Nes_Base_Name_Table(console));
+        const nes::Ppu& ppu = console.Picture_Unit();
+        Print_Screen_Text([&](int i) { return int(ppu.Peek_Memory(uint16_t(base + i))); });
+    }
+    if (!options.Dump_Ram.empty() && !Write_Ram_Dump(options.Dump_Ram, [&](int a) {
+            // Zeros where the cartridge has no RAM at $6000.
+            if (a < 0x800) return int(console.Ram(uint16_t(a)));
+            return console.Cartridge().Prg_Ram_Size + console.Cartridge().Prg_Nvram_Size ? peek(a) : 0;
+        })) {
+        std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Dump_Ram.c_str());
+        return 1;
+    }
+    // ---- Save states and movies: the state after the last frame, the movie's end ----
+    if (!options.Save_State.empty() && !nes::Save_State_File(console, options.Save_State, error)) {
+        std::fprintf(stderr, "velnor-run: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.Movie.empty() && player.Frame() == player.Length())
+        std::fprintf(stderr, "velnor-run: The movie ended after %zu frames.\n", player.Length());
+    if (options.Test_Result) {
+        if (result < 0) return 5;
+        std::printf("%s\n", Result_Text(peek).c_str());
+        return result == 0 ? 0 : 1;
+    }
+    return desynchronised ? 4 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = Parse_Arguments(argc, argv);
+    return options.Nes ? Run_Nes(options) : Run_Classic(options);
 }

@@ -1,0 +1,362 @@
+// The console's bus and its one clock. Every CPU cycle passes through Read or
+// Write below, which advance the APU one cycle and the PPU three dots around
+// the access, so a register read or write lands on the dot the hardware
+// would see it. The memory map is one ordered chain in Decode_Read /
+// Decode_Write; the DMA unit (OAM and DMC sample fetches) steals read cycles
+// from the CPU in Run_Dma.
+#include "nes/console.h"
+
+#include <cstring>
+
+#if __has_include("nes/battery_file.h")
+#include "nes/battery_file.h"
+#define VELNOR_HAS_BATTERY_FILE 1
+#endif
+
+namespace nes {
+
+namespace {
+// Save-state header: magic, format version, then the cartridge's CRC.
+constexpr uint32_t State_Magic = 0x53454E56;  // "VNES" little-endian
+constexpr uint32_t State_Version = 1;
+}  // namespace
+
+Console::Console() = default;
+
+Console::~Console() { Save_Battery(); }
+
+bool Console::Load(const std::vector<uint8_t>& file, std::string& error) {
+    return Load(file, std::string(), error);
+}
+
+bool Console::Load(const std::vector<uint8_t>& file, const std::string& rom_path, std::string& error) {
+    Cartridge_Image image;
+    if (!Parse_Cartridge(file, image, error)) return false;
+    std::unique_ptr<Mapper> board = Make_Mapper(image, error);
+    if (!board) return false;
+    Save_Battery();  // the cartridge being taken out
+    cartridge_ = std::move(image);
+    board_ = std::move(board);
+    rom_path_ = rom_path;
+    board_->Cpu_Cycle = &cycle_counter_;
+    ppu_.Attach(board_.get());
+#ifdef VELNOR_HAS_BATTERY_FILE
+    if (!rom_path_.empty() && !board_->Battery_Ram().empty()) Load_Battery_File(rom_path_, board_->Battery_Ram());
+#endif
+    Power_On();
+    return true;
+}
+
+bool Console::Save_Battery() {
+    if (!board_ || rom_path_.empty() || board_->Battery_Ram().empty()) return true;
+#ifdef VELNOR_HAS_BATTERY_FILE
+    return Save_Battery_File(rom_path_, board_->Battery_Ram());
+#else
+    return false;
+#endif
+}
+
+bool Console::Loaded() const { return board_ != nullptr; }
+const Cartridge_Image& Console::Cartridge() const { return cartridge_; }
+Mapper* Console::Board() { return board_.get(); }
+
+// RAM comes up as zeros here; real consoles leave a pattern that varies, and
+// programs must not rely on it.
+void Console::Power_On() {
+    if (!board_) return;
+    std::memset(ram_, 0, sizeof ram_);
+    open_bus_ = 0;
+    cycle_counter_ = 0;
+    pad_shift_[0] = pad_shift_[1] = 0;
+    pad_strobe_ = false;
+    oam_dma_pending_ = false;
+    ppu_.Reset(true);
+    apu_.Reset(true);
+    board_->Reset(true);
+    cpu_.Power_On();
+}
+
+void Console::Reset() {
+    if (!board_) return;
+    oam_dma_pending_ = false;
+    ppu_.Reset(false);
+    apu_.Reset(false);
+    board_->Reset(false);
+    cpu_.Reset();
+}
+
+void Console::Run_Until(bool frame) {
+    if (!board_) return;
+    do {
+        if (cpu_.Halted) return;
+        if (Before_Instruction && !cpu_.Interrupt_Pending()) Before_Instruction(*this);
+        cpu_.Step();
+    } while (frame && !ppu_.Frame_Ready);
+}
+
+void Console::Run_Frame() {
+    ppu_.Frame_Ready = false;
+    Run_Until(true);
+}
+
+bool Console::Step_Instruction() {
+    if (!board_ || cpu_.Halted) return false;
+    Run_Until(false);
+    return !cpu_.Halted;
+}
+
+bool Console::Halted() const { return cpu_.Halted; }
+std::string Console::Halt_Message() const { return cpu_.Halted ? cpu_.Halt_Message() : std::string(); }
+
+void Console::Set_Buttons(int port, uint8_t buttons) {
+    if (port == 0 || port == 1) buttons_[port] = buttons;
+}
+
+Cpu_Registers Console::Registers() const {
+    Cpu_Registers r;
+    r.Pc = cpu_.Pc;
+    r.A = cpu_.A;
+    r.X = cpu_.X;
+    r.Y = cpu_.Y;
+    r.P = cpu_.P;
+    r.S = cpu_.S;
+    return r;
+}
+
+void Console::Set_Pc(uint16_t pc) { cpu_.Pc = pc; }
+uint64_t Console::Cpu_Cycles() const { return cycle_counter_; }
+
+// ---- The clock ------------------------------------------------------------------
+// Per CPU cycle: the cycle count, the PPU dots before the access, the access,
+// the APU's cycle (it ends with the access, so a register write meets that
+// cycle's frame-counter clock as on the chip), then the remaining dots. A
+// read lands after the cycle's second dot and a write after its third, as
+// the data bus settles later in a write cycle; this is what puts $2002 reads,
+// $2000/$2001 writes and the vblank flag on the dots ppu_vbl_nmi checks.
+constexpr int Read_Dots_Before = 2;
+constexpr int Write_Dots_Before = 3;
+
+template <int Before>
+inline void Console::Clock_Before_Access() {
+    ++cycle_counter_;
+    for (int i = 0; i < Before; ++i) ppu_.Tick();
+}
+
+template <int Before>
+inline void Console::Clock_After_Access() {
+    apu_.Cpu_Cycle();
+    for (int i = Before; i < 3; ++i) ppu_.Tick();
+}
+
+// Inlined into the CPU's instruction code (the CPU template is instantiated
+// in this file only); the DMA path stays out of line.
+inline uint8_t Console::Read(uint16_t address) {
+    if (oam_dma_pending_ | apu_.Dmc_Dma_Request) [[unlikely]]
+        Run_Dma(address);
+    Clock_Before_Access<Read_Dots_Before>();
+    const uint8_t value = Decode_Read(address);
+    Clock_After_Access<Read_Dots_Before>();
+    return value;
+}
+
+inline void Console::Write(uint16_t address, uint8_t value) {
+    Clock_Before_Access<Write_Dots_Before>();
+    Decode_Write(address, value);
+    Clock_After_Access<Write_Dots_Before>();
+}
+
+// ---- The memory map -------------------------------------------------------------
+inline uint8_t Console::Decode_Read(uint16_t address) {
+    uint8_t value;
+    if (address < 0x2000) {                 // 2 KiB RAM, mirrored to $1FFF
+        value = ram_[address & 0x7FF];
+    } else if (address < 0x4000) {          // PPU registers, mirrored every 8 bytes
+        value = ppu_.Cpu_Read(address & 7);
+    } else if (address >= 0x4020) {         // the cartridge
+        value = board_->Cpu_Read(address, open_bus_);
+    } else if (address == 0x4015) {
+        // Inside the 2A03: bit 5 is open bus, and the value never reaches the
+        // external data bus, so the open-bus latch keeps its old value.
+        return uint8_t((apu_.Read_Status() & ~0x20) | (open_bus_ & 0x20));
+    } else if (address == 0x4016 || address == 0x4017) {
+        // Pads drive bit 0 (bits 1-4 are unused by standard pads); the top bits float.
+        value = uint8_t((open_bus_ & 0xE0) | Pad_Read(address - 0x4016));
+    } else {                                // write-only APU / DMA registers, test mode
+        value = open_bus_;
+    }
+    open_bus_ = value;
+    return value;
+}
+
+inline void Console::Decode_Write(uint16_t address, uint8_t value) {
+    open_bus_ = value;
+    if (address < 0x2000) {
+        ram_[address & 0x7FF] = value;
+    } else if (address < 0x4000) {
+        ppu_.Cpu_Write(address & 7, value);
+    } else if (address >= 0x4020) {
+        ppu_.Sync();  // the PPU may run behind; bank changes must not reach past dots
+        board_->Cpu_Write(address, value);
+    } else if (address == 0x4014) {
+        oam_dma_pending_ = true;
+        oam_dma_page_ = value;
+    } else if (address == 0x4016) {
+        // While the strobe is high the pads keep reloading their buttons.
+        pad_strobe_ = value & 1;
+        if (pad_strobe_) {
+            pad_shift_[0] = buttons_[0];
+            pad_shift_[1] = buttons_[1];
+        }
+    } else if (address <= 0x4017) {
+        apu_.Write(address, value);
+    }
+}
+
+// An official pad shifts out A, B, Select, Start, Up, Down, Left, Right, then 1s.
+uint8_t Console::Pad_Read(int port) {
+    if (pad_strobe_) return buttons_[port] & 1;
+    const uint8_t bit = pad_shift_[port] & 1;
+    pad_shift_[port] = uint8_t(pad_shift_[port] >> 1 | 0x80);
+    return bit;
+}
+
+uint8_t Console::Peek(uint16_t address) const {
+    if (address < 0x2000) return ram_[address & 0x7FF];
+    if (address < 0x4000) return ppu_.Cpu_Peek(address & 7);
+    if (address >= 0x4020) return board_ ? board_->Cpu_Peek(address, open_bus_) : open_bus_;
+    if (address == 0x4015) return uint8_t((apu_.Peek_Status() & ~0x20) | (open_bus_ & 0x20));
+    if (address == 0x4016 || address == 0x4017) {
+        const int port = address - 0x4016;
+        const uint8_t bit = pad_strobe_ ? buttons_[port] & 1 : pad_shift_[port] & 1;
+        return uint8_t((open_bus_ & 0xE0) | bit);
+    }
+    return open_bus_;
+}
+
+// ---- DMA --------------------------------------------------------------------------
+// The DMA unit halts the CPU on a read cycle (that read's value is dropped),
+// then works on alternating get (read) and put (write) cycles; here get
+// cycles are the even-numbered CPU cycles since power-up. OAM DMA: halt,
+// an alignment cycle when the first get would fall on a put, then 256 get/put
+// pairs: 513 or 514 cycles. DMC: halt, one dummy cycle, alignment if needed,
+// one get: 3 or 4 cycles; during an OAM DMA its halt and dummy cycles overlap
+// OAM transfers and its get takes an OAM get cycle (usually 2 extra cycles).
+// Idle cycles repeat the CPU's halted read, with its side effects ($2007
+// advances), except on the pad ports: a pad sees one read per run of
+// back-to-back reads, and the CPU's own read after the DMA is that one.
+[[gnu::noinline]] void Console::Run_Dma(uint16_t halted_address) {
+    const bool pad_port = halted_address == 0x4016 || halted_address == 0x4017;
+    auto idle_cycle = [&] {
+        Clock_Before_Access<Read_Dots_Before>();
+        if (!pad_port) Decode_Read(halted_address);
+        Clock_After_Access<Read_Dots_Before>();
+    };
+
+    bool oam = oam_dma_pending_;
+    oam_dma_pending_ = false;
+    int oam_index = 0;
+    bool oam_holding = false;  // a byte was got and waits for its put
+    uint8_t oam_byte = 0;
+    bool dmc = apu_.Dmc_Dma_Request;
+    int dmc_wait = dmc ? 1 : 0;  // the dummy cycle after the halt
+
+    idle_cycle();  // the halt cycle
+    for (;;) {
+        if (!dmc && apu_.Dmc_Dma_Request) {
+            dmc = true;
+            dmc_wait = 2;  // its halt and dummy cycles, overlapping OAM work
+        }
+        if (!dmc && !oam) break;
+        const bool get = (cycle_counter_ & 1) == 0;
+        if (dmc && dmc_wait == 0 && get) {
+            Clock_Before_Access<Read_Dots_Before>();
+            const uint8_t value = Decode_Read(apu_.Dmc_Dma_Address);
+            Clock_After_Access<Read_Dots_Before>();
+            apu_.Dmc_Dma_Complete(value);
+            dmc = false;
+            continue;
+        }
+        if (oam && get && !oam_holding) {
+            Clock_Before_Access<Read_Dots_Before>();
+            oam_byte = Decode_Read(uint16_t(oam_dma_page_ << 8 | oam_index));
+            Clock_After_Access<Read_Dots_Before>();
+            oam_holding = true;
+        } else if (oam && !get && oam_holding) {
+            Clock_Before_Access<Write_Dots_Before>();
+            ppu_.Cpu_Write(4, oam_byte);
+            Clock_After_Access<Write_Dots_Before>();
+            oam_holding = false;
+            if (++oam_index == 256) oam = false;
+        } else {
+            idle_cycle();
+        }
+        if (dmc_wait > 0) --dmc_wait;
+    }
+}
+
+// ---- Save states --------------------------------------------------------------------
+// Every field after the header, for both directions.
+void Console::State(State_Io& io) {
+    cpu_.State(io);
+    io.Bytes(ram_, sizeof ram_);
+    io(open_bus_);
+    io(cycle_counter_);
+    io.Bytes(buttons_, sizeof buttons_);
+    io.Bytes(pad_shift_, sizeof pad_shift_);
+    io(pad_strobe_);
+    io(oam_dma_pending_);
+    io(oam_dma_page_);
+    ppu_.State(io);
+    apu_.State(io);
+    board_->State(io);
+}
+
+void Console::Save_State(std::vector<uint8_t>& out) {
+    out.clear();
+    if (!board_) return;
+    State_Io io(out);
+    uint32_t magic = State_Magic, version = State_Version, crc = cartridge_.Crc32;
+    io(magic);
+    io(version);
+    io(crc);
+    State(io);
+}
+
+bool Console::Load_State(const std::vector<uint8_t>& data, std::string& error) {
+    if (!board_) {
+        error = "No cartridge is loaded, so there is nothing to restore the state into.";
+        return false;
+    }
+    State_Io io(data.data(), data.size());
+    uint32_t magic = 0, version = 0, crc = 0;
+    io(magic);
+    io(version);
+    io(crc);
+    if (!io.Ok() || magic != State_Magic) {
+        error = "This file is not a save state of the NES hardware machine.";
+        return false;
+    }
+    if (version != State_Version) {
+        error = "This save state has format version " + std::to_string(version) + "; this program reads version " +
+                std::to_string(State_Version) + ".";
+        return false;
+    }
+    if (crc != cartridge_.Crc32) {
+        error = "This save state belongs to another cartridge.";
+        return false;
+    }
+    // The running state is kept so that a damaged file changes nothing.
+    std::vector<uint8_t> backup;
+    Save_State(backup);
+    State(io);
+    if (io.Ok() && io.At_End()) return true;
+    error = "This save state is damaged or incomplete.";
+    State_Io restore(backup.data(), backup.size());
+    restore(magic);
+    restore(version);
+    restore(crc);
+    State(restore);
+    return false;
+}
+
+}  // namespace nes

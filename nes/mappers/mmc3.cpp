@@ -1,0 +1,164 @@
+// Mapper 4 (MMC3, TxROM boards). Registers by address (A0 picks even/odd):
+//   $8000 bank select  bits 0-2 which of R0-R7 $8001 writes, bit 6 PRG mode,
+//                      bit 7 CHR A12 inversion
+//   $8001 bank data    R0/R1 2 KiB CHR (bit 0 ignored), R2-R5 1 KiB CHR,
+//                      R6/R7 8 KiB PRG
+//   $A000 mirroring    0 vertical, 1 horizontal (four-screen boards ignore it)
+//   $A001 PRG-RAM      bit 7 chip enable, bit 6 write protect
+//   $C000 IRQ latch    $C001 reload: empties the counter so the next clock reloads it
+//   $E000 IRQ disable and acknowledge, $E001 IRQ enable
+// The scanline counter is clocked by rises of PPU A12 that come after A12
+// has been low for about three CPU cycles: during rendering that is once a
+// line (the sprite fetches from $1000 after background fetches from $0000).
+// This is the common ("new", Sharp) revision: after a clock that reloads or
+// decrements, a counter of 0 raises the IRQ, so a latch of 0 fires every
+// line. That is the behaviour mmc3_test_2's 5-MMC3 checks, not 6-MMC3_alt.
+#include <algorithm>
+#include <iterator>
+
+#include "nes/mappers/boards.h"
+
+namespace nes {
+
+namespace {
+
+// A rise only counts after A12 has been low for more than this many dots
+// (a little over three CPU cycles). Rendering brings two lows that must not
+// count: the six dots between two tiles' or sprites' pattern fetches, and
+// the nine dots from dot 337 to the next line's first pattern fetch when the
+// background is at $1000.
+constexpr uint64_t A12_Filter_Dots = 10;
+// A pattern access keeps A12 high for two dots from the one it is reported on.
+constexpr uint64_t A12_Access_Dots = 2;
+
+class Mmc3 final : public Mapper {
+public:
+    explicit Mmc3(const Cartridge_Image& image)
+        : Mapper(image),
+          four_screen_(image.Mirror == Mirroring::Four_Screen),
+          header_horizontal_(image.Mirror == Mirroring::Horizontal) {
+        Watches_Ppu_Bus = true;
+        Reset(true);
+    }
+
+    void Reset(bool power_on) override {
+        if (power_on) {
+            static constexpr uint8_t Power_On_Banks[8] = {0, 2, 4, 5, 6, 7, 0, 1};
+            std::copy(std::begin(Power_On_Banks), std::end(Power_On_Banks), regs_);
+            select_ = 0;
+            mirror_horizontal_ = header_horizontal_;  // until the program writes $A000
+            ram_control_ = 0x80;  // enabled and writable: programs use $6000 without asking
+            irq_latch_ = irq_counter_ = 0;
+            irq_reload_ = irq_enabled_ = false;
+            Irq = false;
+            a12_low_seen_ = true;
+            a12_high_dot_ = 0;
+        }
+        Apply();
+    }
+
+    uint8_t Cpu_Read(uint16_t address, uint8_t open_bus) override {
+        if (address >= 0x8000) return Read_Prg(address);
+        if (address >= 0x6000) return (ram_control_ & 0x80) ? Read_Prg_Ram(address, open_bus) : open_bus;
+        return open_bus;
+    }
+
+    void Cpu_Write(uint16_t address, uint8_t value) override {
+        if (address < 0x6000) return;
+        if (address < 0x8000) {
+            if ((ram_control_ & 0xC0) == 0x80) Write_Prg_Ram(address, value);
+            return;
+        }
+        switch (address & 0xE001) {
+            case 0x8000: select_ = value; break;
+            case 0x8001: regs_[select_ & 7] = value; break;
+            case 0xA000: mirror_horizontal_ = value & 1; break;
+            case 0xA001: ram_control_ = value; return;
+            case 0xC000: irq_latch_ = value; return;
+            case 0xC001:
+                irq_counter_ = 0;
+                irq_reload_ = true;
+                return;
+            case 0xE000:
+                irq_enabled_ = false;
+                Irq = false;
+                return;
+            case 0xE001: irq_enabled_ = true; return;
+        }
+        Apply();
+    }
+
+    void Ppu_Bus(uint16_t address, uint64_t ppu_dot) override {
+        if (!(address & 0x1000)) {
+            a12_low_seen_ = true;
+            return;
+        }
+        // A rise after a long enough low; the low began when the last high access ended.
+        if (a12_low_seen_ && ppu_dot - a12_high_dot_ > A12_Filter_Dots + A12_Access_Dots) Clock_Counter();
+        a12_low_seen_ = false;
+        a12_high_dot_ = ppu_dot;
+    }
+
+    void State(State_Io& io) override {
+        Mapper::State(io);
+        io.Bytes(regs_, sizeof regs_);
+        io(select_);
+        io(mirror_horizontal_);
+        io(ram_control_);
+        io(irq_latch_);
+        io(irq_counter_);
+        io(irq_reload_);
+        io(irq_enabled_);
+        io(a12_low_seen_);
+        io(a12_high_dot_);
+        if (io.Loading()) Apply();
+    }
+
+private:
+    void Clock_Counter() {
+        if (irq_counter_ == 0 || irq_reload_) {
+            irq_counter_ = irq_latch_;
+            irq_reload_ = false;
+        } else {
+            --irq_counter_;
+        }
+        if (irq_counter_ == 0 && irq_enabled_) Irq = true;
+    }
+
+    void Apply() {
+        const uint32_t last = Prg_Banks_8k() - 1;
+        const bool prg_swapped = select_ & 0x40;
+        Map_Prg_8k(0, prg_swapped ? last - 1 : regs_[6] & 0x3F);
+        Map_Prg_8k(1, regs_[7] & 0x3F);
+        Map_Prg_8k(2, prg_swapped ? regs_[6] & 0x3F : last - 1);
+        Map_Prg_8k(3, last);
+
+        const int flip = (select_ & 0x80) ? 4 : 0;  // the 2 KiB banks move to $1000
+        Map_Chr_1k(0 ^ flip, regs_[0] & 0xFE);
+        Map_Chr_1k(1 ^ flip, regs_[0] | 0x01);
+        Map_Chr_1k(2 ^ flip, regs_[1] & 0xFE);
+        Map_Chr_1k(3 ^ flip, regs_[1] | 0x01);
+        for (int i = 0; i < 4; ++i) Map_Chr_1k((4 + i) ^ flip, regs_[2 + i]);
+
+        if (!four_screen_) Set_Mirroring(mirror_horizontal_ ? Mirroring::Horizontal : Mirroring::Vertical);
+    }
+
+    const bool four_screen_;
+    const bool header_horizontal_;
+    uint8_t regs_[8] = {};
+    uint8_t select_ = 0;
+    bool mirror_horizontal_ = false;
+    uint8_t ram_control_ = 0x80;
+    uint8_t irq_latch_ = 0;
+    uint8_t irq_counter_ = 0;
+    bool irq_reload_ = false;
+    bool irq_enabled_ = false;
+    bool a12_low_seen_ = true;
+    uint64_t a12_high_dot_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Mapper> Make_Mmc3(const Cartridge_Image& image) { return std::make_unique<Mmc3>(image); }
+
+}  // namespace nes

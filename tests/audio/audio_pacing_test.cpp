@@ -1,0 +1,209 @@
+// The pacing against a simulated device: a fake output that plays at its
+// own clock, the emulator driven by a timer or by the device, and the APU's
+// sample count per frame trimmed by the pacer. And the SDL output failing
+// softly when there is no driver to be had.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "audio/audio_output.h"
+#include "audio/audio_pacing.h"
+
+namespace {
+
+using audio::Audio_Pacer;
+
+// A device that plays `rate * (1 + drift)` samples a second.
+struct Fake_Device final : audio::Audio_Output {
+    double rate = 48000, drift = 0, owed = 0;
+    size_t queued = 0;
+    bool open = true, paused = false, muted = false;
+    std::vector<int16_t> last;
+
+    bool Open(int, int, std::string&) override { return open = true; }
+    bool Is_Open() const override { return open; }
+    void Close() override { open = false; }
+    int Rate() const override { return int(rate); }
+    size_t Device_Buffer() const override { return 512; }
+    void Queue(const int16_t* s, size_t n) override {
+        if (paused) return;
+        last.assign(s, s + n);
+        if (muted) std::fill(last.begin(), last.end(), 0);
+        queued += n;
+    }
+    size_t Queued() const override { return queued; }
+    void Clear() override { queued = 0; }
+    void Set_Paused(bool p) override { paused = p; }
+    void Set_Muted(bool m) override { muted = m; }
+    // Plays `seconds` worth; returns the samples it wanted but didn't have.
+    size_t Play(double seconds) {
+        owed += seconds * rate * (1 + drift);
+        const size_t want = size_t(owed);
+        owed -= double(want);
+        const size_t got = std::min(want, queued);
+        queued -= got;
+        return want - got;
+    }
+};
+
+// The console's samples per frame at 48 kHz: 29780.5 cycles at 1789772.7 Hz.
+constexpr double Samples_Per_Frame = 29780.5 * 48000 / (236250000.0 / 132.0);
+
+struct Outcome {
+    size_t min_queued = SIZE_MAX, max_queued = 0, starved = 0;
+    double min_trim = 1, max_trim = -1, frames_per_second = 0, mean_queued = 0;
+};
+
+// Runs `seconds` of simulated time in 1 ms steps. Timer mode: a frame every
+// 1/timer_hz. Device mode (timer_hz = 0): a frame whenever one is due.
+Outcome Simulate(double timer_hz, double drift, double seconds) {
+    Fake_Device device;
+    device.drift = drift;
+    Audio_Pacer pacer;
+    pacer.Configure(48000, Audio_Pacer::Default_Latency_Ms, device.Device_Buffer());
+    std::vector<int16_t> frame(2000, 100), silence(4000, 0);
+    double carry = 0, next_tick = 0, trim = 0, queued_sum = 0;
+    uint64_t frames = 0, steps = 0;
+    Outcome o;
+    const double settle = 5;
+    for (double t = 0; t < seconds; t += 0.001) {
+        auto run_frame = [&] {
+            if (size_t fill = pacer.Silence_Needed(device.Queued())) device.Queue(silence.data(), fill);
+            carry += Samples_Per_Frame * (1 + trim);
+            const size_t n = size_t(carry);
+            carry -= double(n);
+            trim = pacer.Update(device.Queued(), n);
+            device.Queue(frame.data(), n);
+            if (t >= settle) ++frames;
+        };
+        if (timer_hz > 0) {
+            if (t >= next_tick) {
+                run_frame();
+                next_tick += 1 / timer_hz;
+            }
+        } else {
+            while (pacer.Frame_Due(device.Queued(), size_t(Samples_Per_Frame) + 1)) run_frame();
+        }
+        const size_t starved = device.Play(0.001);
+        if (t >= settle) {
+            o.starved += starved;
+            o.min_queued = std::min(o.min_queued, device.Queued());
+            o.max_queued = std::max(o.max_queued, device.Queued());
+            o.min_trim = std::min(o.min_trim, trim);
+            o.max_trim = std::max(o.max_trim, trim);
+            queued_sum += double(device.Queued());
+            ++steps;
+        }
+    }
+    o.frames_per_second = double(frames) / (seconds - settle);
+    o.mean_queued = queued_sum / double(steps);
+    return o;
+}
+
+TEST(AudioPacing, MarksKeepTheLatencyUnderSixtyMilliseconds) {
+    Audio_Pacer pacer;
+    pacer.Configure(48000, Audio_Pacer::Default_Latency_Ms, 512);
+    const auto& m = pacer.Queue_Marks();
+    EXPECT_LT(m.Low, m.Target);
+    EXPECT_LT(m.Target, m.High);
+    EXPECT_LT(double(m.High + 512) / 48000, 0.060);
+    EXPECT_GE(m.High, size_t(2 * 800)) << "room for a frame being played and one queued";
+}
+
+TEST(AudioPacing, TimerClockedQueueStaysBetweenTheMarks) {
+    // The timer's 60 Hz against the console's 60.0988 frames a second, and
+    // device clocks a little fast or slow: all within the 0.5 % trim.
+    struct Case {
+        double timer_hz, drift;
+    };
+    const Case cases[] = {{60.0, 0}, {60.0, 0.002}, {60.0, -0.002}, {60.0988, 0}, {59.94, 0.001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.timer_hz << " Hz, drift " << c.drift);
+        const Outcome o = Simulate(c.timer_hz, c.drift, 60);
+        Audio_Pacer pacer;
+        pacer.Configure(48000, Audio_Pacer::Default_Latency_Ms, 512);
+        const auto& m = pacer.Queue_Marks();
+        EXPECT_EQ(o.starved, 0u) << "an underrun";
+        EXPECT_GE(o.min_queued, m.Low);
+        EXPECT_LE(o.max_queued, m.High);
+        EXPECT_GE(o.min_trim, -Audio_Pacer::Max_Adjustment);
+        EXPECT_LE(o.max_trim, Audio_Pacer::Max_Adjustment);
+        EXPECT_NEAR(o.mean_queued, double(m.Target), double(m.Target) * 0.1);
+    }
+}
+
+TEST(AudioPacing, DeviceClockedRunsAtTheConsolesRate) {
+    for (double drift : {0.0, 0.003}) {
+        const Outcome o = Simulate(0, drift, 30);
+        Audio_Pacer pacer;
+        pacer.Configure(48000, Audio_Pacer::Default_Latency_Ms, 512);
+        EXPECT_EQ(o.starved, 0u);
+        EXPECT_LE(o.max_queued, pacer.Queue_Marks().High);
+        // The device's clock decides: 60.0988 frames a second, moved by its drift
+        // (the trim only shifts it within +-0.5 %).
+        EXPECT_NEAR(o.frames_per_second, 60.0988 * (1 + drift), 60.0988 * 0.006) << drift;
+    }
+}
+
+TEST(AudioPacing, UnderrunsAreCountedAndResetForgetsTheHistory) {
+    Audio_Pacer pacer;
+    pacer.Update(0, 800);  // the very first frame starts from an empty queue
+    EXPECT_EQ(pacer.Underruns(), 0u);
+    pacer.Update(0, 800);
+    EXPECT_EQ(pacer.Underruns(), 1u);
+    // A queue held far above the target pulls the trim negative, to its limit.
+    for (int i = 0; i < 200; ++i) pacer.Update(pacer.Queue_Marks().High, 800);
+    EXPECT_DOUBLE_EQ(pacer.Adjustment(), -Audio_Pacer::Max_Adjustment);
+    pacer.Reset();
+    EXPECT_EQ(pacer.Adjustment(), 0.0);
+}
+
+TEST(AudioOutput, SdlWithoutADriverFailsSoftly) {
+    // A driver name no SDL has: the open must fail with a reason, not abort.
+    setenv("SDL_AUDIODRIVER", "velnor-no-such-driver", 1);
+    auto output = audio::Make_Sdl_Output();
+    std::string reason;
+    EXPECT_FALSE(output->Open(48000, 50, reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(output->Is_Open());
+    // Everything else is harmless while closed.
+    const int16_t samples[4] = {1, 2, 3, 4};
+    output->Queue(samples, 4);
+    EXPECT_EQ(output->Queued(), 0u);
+    output->Set_Paused(true);
+    output->Set_Muted(true);
+    output->Clear();
+    output->Close();
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioOutput, SdlDummyDriverQueuesAndPauseDropsTheQueue) {
+    // SDL's "dummy" driver plays into nothing at the device's pace, so the
+    // queue logic can be seen without a sound card.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto output = audio::Make_Sdl_Output();
+    std::string reason;
+    if (!output->Open(48000, 50, reason)) {
+        unsetenv("SDL_AUDIODRIVER");
+        GTEST_SKIP() << "this SDL has no dummy driver: " << reason;
+    }
+    EXPECT_GT(output->Rate(), 0);
+    EXPECT_GT(output->Device_Buffer(), 0u);
+    output->Set_Paused(true);
+    std::vector<int16_t> samples(48000, 1000);
+    output->Queue(samples.data(), samples.size());
+    EXPECT_EQ(output->Queued(), 0u) << "nothing is queued while paused";
+    output->Set_Paused(false);
+    output->Queue(samples.data(), samples.size());
+    EXPECT_GT(output->Queued(), 0u);
+    output->Set_Paused(true);
+    EXPECT_EQ(output->Queued(), 0u) << "pausing drops the queue: no stale buffer on resume";
+    output->Close();
+    EXPECT_FALSE(output->Is_Open());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

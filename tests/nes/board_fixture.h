@@ -1,0 +1,66 @@
+// Boards built from tagged images: the first byte of every 8 KiB PRG bank
+// holds that bank's number and byte 2 holds $01 (a known value for bus
+// conflicts), the rest is $FF; the first byte of every 1 KiB CHR bank holds
+// its number. So what a window shows names the bank behind it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nes/cartridge.h"
+#include "nes/mapper.h"
+
+namespace board_fixture {
+
+inline nes::Cartridge_Image Tagged_Image(int mapper, size_t prg_kib, size_t chr_kib,
+                                         nes::Mirroring mirror = nes::Mirroring::Vertical, int submapper = 0) {
+    nes::Cartridge_Image image;
+    image.Mapper = mapper;
+    image.Submapper = submapper;
+    image.Mirror = mirror;
+    image.Prg.assign(prg_kib * 1024, 0xFF);
+    for (size_t bank = 0; bank < prg_kib / 8; ++bank) {
+        image.Prg[bank * 0x2000] = uint8_t(bank);
+        image.Prg[bank * 0x2000 + 2] = 0x01;
+    }
+    image.Chr.assign(chr_kib * 1024, 0);
+    for (size_t bank = 0; bank < chr_kib; ++bank) image.Chr[bank * 0x400] = uint8_t(bank);
+    if (chr_kib == 0) image.Chr_Ram_Size = 0x2000;
+    image.Prg_Ram_Size = 0x2000;
+    return image;
+}
+
+inline std::unique_ptr<nes::Mapper> Make(const nes::Cartridge_Image& image) {
+    std::string error;
+    auto board = nes::Make_Mapper(image, error);
+    EXPECT_TRUE(board) << error;
+    return board;
+}
+
+// The 8 KiB PRG banks at $8000, $A000, $C000, $E000.
+inline std::array<int, 4> Prg_Banks(nes::Mapper& board) {
+    return {board.Cpu_Peek(0x8000, 0), board.Cpu_Peek(0xA000, 0), board.Cpu_Peek(0xC000, 0),
+            board.Cpu_Peek(0xE000, 0)};
+}
+
+// The 1 KiB CHR banks in the eight pattern windows.
+inline std::array<int, 8> Chr_Banks(const nes::Mapper& board) {
+    std::array<int, 8> banks{};
+    for (int i = 0; i < 8; ++i) banks[i] = board.Map.Chr[i][0];
+    return banks;
+}
+
+// Which 1 KiB of VRAM each name table shows, as "0101" (vertical), "0011"
+// (horizontal), "0000"/"1111" (one screen), "0123" (four screens); `base` is
+// the board's first name-table window at power-up, which is always page 0.
+inline std::string Name_Tables(const nes::Mapper& board, const uint8_t* base) {
+    std::string pages;
+    for (int i = 0; i < 4; ++i) pages += char('0' + (board.Map.Name_Table[i] - base) / 0x400);
+    return pages;
+}
+
+}  // namespace board_fixture

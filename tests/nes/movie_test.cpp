@@ -1,0 +1,212 @@
+// Input movies: a recording played back ends in the same RAM and picture,
+// from power-up (with a reset in the middle) and from a state; a movie that
+// ends or drifts says so; the text format round-trips and bad text is
+// refused by line; FM2 text movies import.
+#include "nes/movie.h"
+
+#include <gtest/gtest.h>
+
+#include "nes/state_file.h"
+#include "tests/nes/comfort_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace comfort;
+
+// Records `frames` frames of the pattern, the reset button on frame `reset_at`.
+void Record(nes::Console& console, nes::Movie_Recorder& recorder, int frames, int reset_at = -1) {
+    for (int f = 0; f < frames; ++f) recorder.Run_Frame(console, Pattern(0, f), Pattern(1, f), f == reset_at);
+}
+
+void Play_To_End(nes::Console& console, nes::Movie_Player& player) {
+    for (size_t f = 0; f < player.Length(); ++f)
+        ASSERT_EQ(player.Run_Frame(console), nes::Movie_Status::Playing) << "frame " << f << ": " << player.Message();
+    EXPECT_EQ(player.Run_Frame(console), nes::Movie_Status::Ended);
+    EXPECT_NE(player.Message().find("ended after " + std::to_string(player.Length()) + " frames"), std::string::npos)
+        << player.Message();
+}
+
+TEST(Movie, RecordedFromPowerUpPlaysBackToTheSameMachine) {
+    Temp_Folder folder;
+    const std::string path = folder.Path() + "/run.vmv";
+    nes::Console recording, playing;
+    Load_Pad_Echo(recording);
+    Load_Pad_Echo(playing);
+
+    nes::Movie_Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Start(recording, path, true, error)) << error;
+    Record(recording, recorder, 75, 30);
+    ASSERT_TRUE(recorder.Save(error)) << error;
+
+    nes::Movie movie;
+    ASSERT_TRUE(nes::Read_Movie_File(path, movie, error)) << error;
+    ASSERT_EQ(movie.Frames.size(), 75u);
+    EXPECT_TRUE(movie.Frames[30].Reset);
+    EXPECT_TRUE(movie.Frames[59].Has_Ram_Crc);
+    nes::Movie_Player player;
+    ASSERT_TRUE(player.Start(playing, movie, folder.Path(), error)) << error;
+    Play_To_End(playing, player);
+    Expect_Same_Machine(playing, recording, "after playback");
+}
+
+TEST(Movie, RecordedFromAStatePlaysBackToTheSameMachine) {
+    Temp_Folder folder;
+    const std::string path = folder.Path() + "/later.vmv";
+    nes::Console recording, playing;
+    Load_Pad_Echo(recording);
+    Load_Pad_Echo(playing);
+    Run_Frames(recording, 500, 10);
+
+    nes::Movie_Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Start(recording, path, false, error)) << error;
+    Record(recording, recorder, 65);
+    ASSERT_TRUE(recorder.Save(error)) << error;
+
+    nes::Movie movie;
+    ASSERT_TRUE(nes::Read_Movie_File(path, movie, error)) << error;
+    EXPECT_EQ(movie.Start_State, "later.vmv.vst");
+    nes::Movie_Player player;
+    ASSERT_TRUE(player.Start(playing, movie, folder.Path(), error)) << error;
+    Play_To_End(playing, player);
+    Expect_Same_Machine(playing, recording, "after playback");
+}
+
+TEST(Movie, AChangedRecordingSaysWhereItDesynchronised) {
+    Temp_Folder folder;
+    nes::Console recording, playing;
+    Load_Pad_Echo(recording);
+    Load_Pad_Echo(playing);
+    nes::Movie_Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Start(recording, folder.Path() + "/m.vmv", true, error)) << error;
+    Record(recording, recorder, 70);
+    nes::Movie movie = recorder.Recorded();
+    movie.Frames[10].Pads[1] ^= 0x01;  // one button on one frame: the check after frame 60 sees it
+
+    nes::Movie_Player player;
+    ASSERT_TRUE(player.Start(playing, movie, folder.Path(), error)) << error;
+    nes::Movie_Status status = nes::Movie_Status::Playing;
+    int frames = 0;
+    while (status == nes::Movie_Status::Playing) {
+        status = player.Run_Frame(playing);
+        ++frames;
+    }
+    EXPECT_EQ(status, nes::Movie_Status::Desynchronised);
+    EXPECT_EQ(frames, 60);
+    EXPECT_NE(player.Message().find("desynchronised at frame 60"), std::string::npos) << player.Message();
+    // It plays on to the end; the end is still reported.
+    while (status != nes::Movie_Status::Ended) status = player.Run_Frame(playing);
+    EXPECT_EQ(player.Frame(), 70u);
+
+    // Another cartridge's movie is refused before anything runs.
+    std::vector<uint8_t> other_rom = Read_Bytes(Pad_Echo_Path());
+    other_rom.back() ^= 1;
+    nes::Console other;
+    ASSERT_TRUE(other.Load(other_rom, error)) << error;
+    const std::vector<uint8_t> before = State(other);
+    EXPECT_FALSE(player.Start(other, movie, folder.Path(), error));
+    EXPECT_NE(error.find("another cartridge"), std::string::npos) << error;
+    EXPECT_EQ(State(other), before);
+
+    // A start state that has gone missing.
+    movie.Start_State = "gone.vst";
+    EXPECT_FALSE(player.Start(playing, movie, folder.Path(), error));
+    EXPECT_NE(error.find("gone.vst"), std::string::npos) << error;
+}
+
+TEST(Movie, TextRoundTripsAndBadTextIsRefusedByLine) {
+    nes::Movie movie;
+    movie.Cartridge_Crc = 0xDEADBEEF;
+    movie.Start_State = "start.vst";
+    movie.Comments = {"a player's note"};
+    movie.Frames.resize(3);
+    movie.Frames[0].Pads[0] = 0x81;
+    movie.Frames[1].Pads[1] = 0xFF;
+    movie.Frames[1].Reset = true;
+    movie.Frames[2].Has_Ram_Crc = true;
+    movie.Frames[2].Ram_Crc = 0x0012ABCD;
+    const std::string text = nes::Format_Movie(movie);
+    EXPECT_NE(text.find("|A......R|........|\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("|........|ABSTUDLR| reset\n"), std::string::npos) << text;
+    nes::Movie back;
+    std::string error;
+    ASSERT_TRUE(nes::Parse_Movie(text, back, error)) << error;
+    EXPECT_EQ(nes::Format_Movie(back), text);
+    EXPECT_EQ(back.Start_State, "start.vst");
+    EXPECT_EQ(back.Comments, movie.Comments);
+
+    const std::string head = "velnor-movie 1\ncartridge-crc 00000001\nstart power-up\n";
+    struct Case {
+        std::string Text, Words;
+    };
+    const std::vector<Case> cases = {
+        {"", "empty"},
+        {"version 3\nemuVersion 1\n", "not a Velnor 32 movie"},
+        {"velnor-movie 2\n", "newer"},
+        {"velnor-movie one\n", "line 1: bad format version"},
+        {"velnor-movie 1\n|........|........|\n", "line 2: frames begin before"},
+        {"velnor-movie 1\ncartridge-crc XYZ\n", "line 2: the cartridge CRC"},
+        {"velnor-movie 1\ncartridge-crc 00000001\n", "lacks the start line"},
+        {"velnor-movie 1\nstart power-up\n", "lacks the cartridge CRC"},
+        {head + "start later\n", "line 4: start is"},
+        {head + "|A.......|\n", "line 4: a frame is two pad fields"},
+        {head + "|A.......|.......|\n", "line 4: a frame is two pad fields"},
+        {head + "|a.......|........|\n", "line 4: a frame is two pad fields"},
+        {head + "|........|........| jump\n", "line 4: unknown frame note \"jump\""},
+        {head + "|........|........| ram=12G45678\n", "line 4: unknown frame note"},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_FALSE(nes::Parse_Movie(c.Text, back, error)) << c.Text;
+        EXPECT_NE(error.find(c.Words), std::string::npos) << c.Text << "\n -> " << error;
+    }
+    // Unknown header keys and Windows line ends are fine.
+    ASSERT_TRUE(nes::Parse_Movie("velnor-movie 1\r\nauthor someone\r\n" + head.substr(15) + "|.B......|........|\r\n",
+                                 back, error))
+        << error;
+    ASSERT_EQ(back.Frames.size(), 1u);
+    EXPECT_EQ(back.Frames[0].Pads[0], 0x02);
+}
+
+TEST(Movie, Fm2TextMoviesImport) {
+    const std::string fm2 =
+        "version 3\nemuVersion 20604\nromFilename game\nport0 1\nport1 1\nport2 0\n"
+        "|0|........|........||\n"
+        "|0|R......A|.......A||\n"
+        "|1|...UT...|........||\n"
+        "|0|RLDUTSBA||||\n";
+    nes::Movie movie;
+    std::string error;
+    ASSERT_TRUE(nes::Import_Fm2(fm2, 0xCAFEF00D, movie, error)) << error;
+    EXPECT_EQ(movie.Cartridge_Crc, 0xCAFEF00Du);
+    EXPECT_TRUE(movie.Start_State.empty());
+    ASSERT_EQ(movie.Frames.size(), 4u);
+    struct Expected {
+        uint8_t Pad1, Pad2;
+        bool Reset;
+    };
+    const Expected expected[] = {{0, 0, false}, {0x81, 0x01, false}, {0x18, 0, true}, {0xFF, 0, false}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(movie.Frames[i].Pads[0], expected[i].Pad1) << i;
+        EXPECT_EQ(movie.Frames[i].Pads[1], expected[i].Pad2) << i;
+        EXPECT_EQ(movie.Frames[i].Reset, expected[i].Reset) << i;
+    }
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"version 2\n|0|........|........||\n", "version 2"},
+        {"version 3\nbinary 1\n", "binary"},
+        {"version 3\npalFlag 1\n", "PAL"},
+        {"version 3\nsavestate base64:AAAA\n", "save state"},
+        {"|0|........|........||\n", "not an FM2 movie"},
+        {"version 3\n|0|....|........||\n", "8 characters"},
+        {"version 3\n|x|........|........||\n", "command number"},
+    };
+    for (const auto& [text, words] : bad) {
+        EXPECT_FALSE(nes::Import_Fm2(text, 1, movie, error)) << text;
+        EXPECT_NE(error.find(words), std::string::npos) << text << " -> " << error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+; Runs into a halting opcode at a known address.
+.include "report.inc"
+
+.segment "CODE"
+reset:
+    sei
+    nop
+    .byte $02          ; KIL at $8002
+nmi:
+irq:
+    rti
+
+.segment "VECTORS"
+    .word nmi, reset, irq

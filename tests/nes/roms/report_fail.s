@@ -1,0 +1,21 @@
+; Reports failure code 3 through $6000.
+.include "report.inc"
+
+.segment "CODE"
+reset:
+    sei
+    ldx #$FF
+    txs
+    report_begin
+    report_end 3, text
+forever:
+    jmp forever
+nmi:
+irq:
+    rti
+
+.segment "RODATA"
+text: .byte "case 3 went wrong", 0
+
+.segment "VECTORS"
+    .word nmi, reset, irq
