@@ -37,7 +37,7 @@ void Mapper::State(State_Io& io) {
     io.Bytes(vram_, sizeof vram_);
     io.Fixed_Buffer(prg_ram_);
     if (chr_is_ram_) io.Fixed_Buffer(chr_);
-    io(mirroring_);
+    io.Bounded(mirroring_, Mirroring::Horizontal, Mirroring::Four_Screen);
     io(Irq);
     if (io.Loading()) Set_Mirroring(mirroring_);
 }

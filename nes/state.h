@@ -46,6 +46,31 @@ public:
         Bytes(&value, sizeof value);
     }
 
+    // A flag is one byte, 0 or 1: any other byte marks the stream failed
+    // (and a bool never holds a value the compiler assumes it can't).
+    void operator()(bool& value) {
+        uint8_t byte = value ? 1 : 0;
+        Bytes(&byte, 1);
+        if (byte > 1) {
+            ok_ = false;
+            byte = 0;
+        }
+        value = byte != 0;
+    }
+
+    // A number or enum used as an index: a stored value outside [min, max]
+    // fails the load and reads as `min`, so code run before the refusal
+    // stays in bounds.
+    template <class T>
+        requires std::is_trivially_copyable_v<T>
+    void Bounded(T& value, T min, T max) {
+        Bytes(&value, sizeof value);
+        if (value < min || value > max) {
+            ok_ = false;
+            value = min;
+        }
+    }
+
     // A buffer whose size is fixed by the cartridge: a stored size that differs fails the load.
     void Fixed_Buffer(std::vector<uint8_t>& buffer) {
         uint32_t size = uint32_t(buffer.size());

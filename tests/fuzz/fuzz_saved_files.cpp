@@ -2,8 +2,13 @@
 // (the input with a valid header put in front, so the console's own loader is
 // reached, and the input as a whole file), a rewind delta, our movie text and
 // an FM2 movie. Each must refuse or accept, never crash or read out of bounds.
+// A good state with bytes changed where the input says is loaded too: it has
+// the right length, so the loader reaches every field, and a state it accepts
+// must then run.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.insert(state.end(), input.begin(), input.end());
     console.Load_State(state, error);
     console.Load_State(good_state, error);
+
+    // The good state with the input's changes: 3 bytes each (offset, value).
+    // The offset counts from the front (CPU, RAM, the PPU's registers) or,
+    // with its top bit set, back from the end (APU and board), so the small
+    // fields are hit as often as the picture and the RAM buffers.
+    std::vector<uint8_t> changed = good_state;
+    const size_t body = changed.size() - 12;
+    for (size_t i = 0; i + 3 <= size && i < 3 * 64; i += 3) {
+        const size_t v = data[i] | (data[i + 1] & 0x7F) << 8;
+        const size_t at = (data[i + 1] & 0x80) ? changed.size() - 1 - v % std::min<size_t>(body, 24576)
+                                               : 12 + v % std::min<size_t>(body, 4096);
+        changed[at] = data[i + 2];
+    }
+    if (console.Load_State(changed, error)) {
+        for (int i = 0; i < 3000 && console.Step_Instruction(); ++i) {
+        }
+        console.Run_Frame();
+    }
+    if (!console.Load_State(good_state, error)) std::abort();
 
     std::vector<uint8_t> older;
     nes::Decode_Delta(good_state, input, older);
