@@ -2,7 +2,7 @@
 // and a cartridge made from it for every supported board (header from the
 // first bytes, PRG tiled from the rest, so the CPU runs the input). Each
 // loaded cartridge then gets the input's bytes as board accesses over the
-// whole CPU range and the PPU's windows, a couple of thousand instructions,
+// whole CPU range and the PPU's windows, a couple of frames,
 // a side-effect-free peek of all 64 KiB and a save-state round trip.
 // Nothing may crash, read out of bounds, hang or lose a state field.
 #include <cstddef>
@@ -25,9 +25,8 @@ void Check(bool fact) {
 // The boards Make_Mapper knows; any other number must be refused cleanly.
 constexpr int Boards[] = {0, 1, 2, 3, 4, 7, 9, 10, 11, 66, 71, 206, 5};
 
-// Instructions per input: enough for bank switches and IRQs, quick enough
-// for thousands of inputs a second.
-constexpr int Instructions = 2000;
+// Frames per input: enough for bank switches and IRQs over whole pictures.
+constexpr int Frames = 2;
 constexpr size_t Max_Board_Accesses = 1024;
 
 std::vector<uint8_t> Made_Cartridge(const uint8_t* data, size_t size) {
@@ -92,8 +91,11 @@ void Exercise_Console(nes::Console& console, const uint8_t* data, size_t size) {
     console.Power_On();
     console.Set_Buttons(0, size ? data[size - 1] : 0);
     console.Set_Buttons(1, size > 1 ? data[size - 2] : 0);
-    for (int i = 0; i < Instructions && console.Step_Instruction(); ++i) {
-        if (i == Instructions / 2) console.Reset();
+    // The program's own bank writes and the boards' IRQs, the reset button
+    // between the frames; a halted CPU ends the run early.
+    for (int frame = 0; frame < Frames && !console.Halted(); ++frame) {
+        if (frame == Frames / 2) console.Reset();
+        console.Run_Frame();
     }
     if (console.Halted()) Check(!console.Halt_Message().empty());
 

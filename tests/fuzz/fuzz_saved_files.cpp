@@ -1,7 +1,8 @@
 // Fuzzes what the NES hardware model reads back from disk: a save-state file
 // (the input with a valid header put in front, so the console's own loader is
-// reached, and the input as a whole file), a rewind delta, our movie text and
-// an FM2 movie. Each must refuse or accept, never crash or read out of bounds.
+// reached, and the input as a whole file), a rewind delta (and the state it
+// decodes to), our movie text, an FM2 movie and a .pal palette. Each must
+// refuse or accept, never crash or read out of bounds.
 // A good state with bytes changed where the input says is loaded too: it has
 // the right length, so the loader reaches every field, and a state it accepts
 // must then run.
@@ -14,20 +15,16 @@
 
 #include "nes/console.h"
 #include "nes/movie.h"
+#include "nes/palette.h"
 #include "nes/rewind.h"
 #include "nes/state_file.h"
+#include "nes_fuzz_cartridge.h"
 
 namespace {
 
-// NROM with 8 KiB battery RAM and CHR-RAM, so every board field is in the state.
-std::vector<uint8_t> Cartridge() {
-    std::vector<uint8_t> file = {'N', 'E', 'S', 0x1A, 2, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::vector<uint8_t> prg(0x8000, 0xEA);  // NOPs
-    prg[0x7FFC] = 0x00;
-    prg[0x7FFD] = 0x80;
-    file.insert(file.end(), prg.begin(), prg.end());
-    return file;
-}
+// After a damaged state is accepted: a few scanlines' worth, enough to
+// cross the line and vblank steps near wherever the state left the PPU.
+constexpr int Instructions_After_Load = 1500;
 
 }  // namespace
 
@@ -37,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool loaded = false;
     std::string error;
     if (!loaded) {
-        loaded = console.Load(Cartridge(), error);
+        loaded = console.Load(fuzz::Nop_Cartridge(), error);
         console.Run_Frame();
         console.Save_State(good_state);
     }
@@ -66,18 +63,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         changed[at] = data[i + 2];
     }
     if (console.Load_State(changed, error)) {
-        for (int i = 0; i < 3000 && console.Step_Instruction(); ++i) {
+        for (int i = 0; i < Instructions_After_Load && console.Step_Instruction(); ++i) {
         }
-        console.Run_Frame();
     }
     if (!console.Load_State(good_state, error)) std::abort();
 
+    // A delta decodes to bytes rewind hands straight to the loader.
     std::vector<uint8_t> older;
-    nes::Decode_Delta(good_state, input, older);
+    if (nes::Decode_Delta(good_state, input, older) && console.Load_State(older, error)) {
+        (void)console.Step_Instruction();
+        if (!console.Load_State(good_state, error)) std::abort();
+    }
 
     const std::string text(input.begin(), input.end());
     nes::Movie movie;
     nes::Parse_Movie(text, movie, error);
     nes::Import_Fm2(text, 1, movie, error);
+
+    nes::Rgb_Palette palette = nes::Default_Palette();
+    if (nes::Parse_Palette(input, palette, error)) {
+        static uint32_t pixels[256 * 240];
+        nes::Picture_To_Rgb(console.Picture(), palette, pixels);
+    }
     return 0;
 }
