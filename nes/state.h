@@ -26,6 +26,9 @@ public:
     void Fail() { ok_ = false; }
 
     void Bytes(void* data, size_t size) {
+        // An empty buffer (a board without RAM) may have no address at all,
+        // and memcpy must never see a null pointer, even for no bytes.
+        if (size == 0) return;
         if (out_) {
             const auto* p = static_cast<const uint8_t*>(data);
             out_->insert(out_->end(), p, p + size);
