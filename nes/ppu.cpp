@@ -701,9 +701,9 @@ void Ppu::State(State_Io& io) {
     io.Bytes(palette_, sizeof palette_);
     io.Bytes(picture_, sizeof picture_);
     io(Frame_Ready); io(Nmi_Output); io(nmi_level_); io(skip_dot_);
-    // Only a visible line on a board that does not watch the bus runs
-    // behind the clock; catching up any other line would draw outside the picture.
-    if (io.Loading() && lazy_line_ && (scanline_ >= 240 || !mapper_ || mapper_->Watches_Ppu_Bus)) {
+    // Only a visible line runs behind the clock; catching up any other
+    // line would draw outside the picture.
+    if (io.Loading() && lazy_line_ && (scanline_ >= 240 || !mapper_)) {
         io.Fail();
         lazy_line_ = false;
     }
