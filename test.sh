@@ -30,20 +30,27 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
         -DCMAKE_CXX_COMPILER=clang++
     cmake --build build-fuzz --target fuzzers
     # Seeds from what the build makes: the demo cartridge and our own test
-    # programs for the loader, the Options dialog's own file for the settings.
+    # programs for both cartridge loaders, the Options dialog's own file for
+    # the settings, and make_fuzz_seeds' archives, delta, palettes and movies.
     seeds=build-fuzz/seeds
     rm -rf "$seeds"
-    mkdir -p "$seeds/fuzz_rom_loader" "$seeds/fuzz_ini"
-    cp build-fuzz/velnor-demo.nes "$seeds/fuzz_rom_loader/" 2>/dev/null || true
-    cp build-fuzz/nes-test-roms/*.nes "$seeds/fuzz_rom_loader/" 2>/dev/null || true
+    mkdir -p "$seeds/fuzz_rom_loader" "$seeds/fuzz_nes_cartridge" "$seeds/fuzz_ini"
+    for folder in fuzz_rom_loader fuzz_nes_cartridge; do
+        cp build-fuzz/velnor-demo.nes "$seeds/$folder/" 2>/dev/null || true
+        cp build-fuzz/nes-test-roms/*.nes "$seeds/$folder/" 2>/dev/null || true
+    done
     printf '; Velnor 32\r\n[Options]\r\nFrameskip=7\r\nInstantRedraw=1\r\n\r\n[Keys]\r\nA="Z"\r\n' \
         >"$seeds/fuzz_ini/velnor32.ini"
+    build-fuzz/make_fuzz_seeds "$seeds" build-fuzz/velnor-demo.nes
+    # Each fuzzer stops at 10000 inputs or 15 seconds, whichever comes first,
+    # so the whole run stays near a minute and a half.
     for f in tests/fuzz/*.cpp; do
         name=$(basename "$f" .cpp)
         corpus="build-fuzz/corpus-$name"
         mkdir -p "$corpus" "$seeds/$name"
         echo "Fuzzing $name"
-        "build-fuzz/$name" -runs=10000 -max_len=65536 -timeout=10 "$corpus" "$seeds/$name" 2>&1 | tail -n 3
+        "build-fuzz/$name" -runs=10000 -max_total_time=15 -max_len=65536 -timeout=10 \
+            "$corpus" "$seeds/$name" 2>&1 | tail -n 3
     done
 fi
 

@@ -66,7 +66,9 @@ std::vector<std::string> Split_Lines(const std::string& text) {
         size_t nl = text.find('\n', start);
         if (nl == std::string::npos) nl = text.size();
         std::string line = text.substr(start, nl - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Every carriage return at the end goes: one left behind would
+        // become part of a comment or a file name that writing drops again.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
         start = nl + 1;
     }

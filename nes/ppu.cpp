@@ -1050,30 +1050,37 @@ void Ppu::State(State_Io& io) {
     // A load replaces the line in progress, and after a refused one the unit
     // may hold whatever the damaged state said: only a save catches up.
     if (!io.Loading()) Sync();
-    io(lazy_line_); io(done_);
-    io(scanline_); io(dot_); io(quiet_until_); io(frame_); io(dots_); io(odd_frame_);
+    // Positions and counters index the picture, OAM and the line buffers:
+    // a value the PPU could never hold refuses the state.
+    io(lazy_line_); io.Bounded(done_, 0, 340);
+    io.Bounded(scanline_, 0, 261); io.Bounded(dot_, 0, 341); io.Bounded(quiet_until_, 0, 341);
+    io(frame_); io(dots_); io(odd_frame_);
     io(ctrl_); io(mask_); io(status_); io(oam_addr_);
-    io(v_); io(t_); io(x_); io(w_); io(read_buffer_);
-    io(rendering_); io(reset_pending_); io(suppress_vblank_); io(grey_mask_); io(emphasis_);
+    io.Bounded(v_, uint16_t(0), uint16_t(0x7FFF)); io.Bounded(t_, uint16_t(0), uint16_t(0x7FFF));
+    io.Bounded(x_, uint8_t(0), uint8_t(7)); io(w_); io(read_buffer_);
+    io(rendering_); io(reset_pending_); io(suppress_vblank_); io(grey_mask_);
+    io.Bounded(emphasis_, uint16_t(0), uint16_t(0x1C0));
     io(io_bus_); io.Bytes(io_bus_refresh_, sizeof io_bus_refresh_);
     io(bg_name_); io(bg_attr_); io(bg_low_); io(bg_high_);
     io(bg_shift_low_); io(bg_shift_high_); io(at_shift_low_); io(at_shift_high_);
     io.Bytes(secondary_, sizeof secondary_);
-    io(eval_found_); io(eval_copy_); io(eval_checked_); io(eval_skip_); io(eval_done_); io(eval_first_);
-    io(sprite0_next_); io(oam_bus_); io(line_sprites_);
+    io.Bounded(eval_found_, uint8_t(0), uint8_t(8)); io.Bounded(eval_copy_, uint8_t(0), uint8_t(3));
+    io.Bounded(eval_checked_, uint8_t(0), uint8_t(64)); io.Bounded(eval_skip_, uint8_t(0), uint8_t(3));
+    io(eval_done_); io(eval_first_);
+    io(sprite0_next_); io(oam_bus_); io.Bounded(line_sprites_, uint8_t(0), uint8_t(8));
     io.Bytes(sprite_line_, sizeof sprite_line_);
-    io(sprite_pattern_low_); io(sprite_address_); io(sprite0_line_); io(sprites_fetched_);
+    io(sprite_pattern_low_); io.Bounded(sprite_address_, uint16_t(0), uint16_t(0x1FFF)); io(sprite0_line_); io(sprites_fetched_);
     io.Bytes(oam_, sizeof oam_);
     io.Bytes(palette_, sizeof palette_);
     io.Bytes(picture_, sizeof picture_);
     io(Frame_Ready); io(Nmi_Output); io(nmi_level_); io(skip_dot_);
-    // Positions and counters the rendering indexes with: a state holding
-    // others was not saved by this unit.
-    io.Require(scanline_ >= 0 && scanline_ <= 261 && dot_ >= 0 && dot_ <= 340);
-    io.Require(done_ >= 0 && done_ <= 340 && quiet_until_ >= 0 && quiet_until_ <= 341);
-    io.Require(!lazy_line_ || scanline_ < 240);  // only visible lines run behind the clock
-    io.Require(v_ < 0x8000 && t_ < 0x8000 && x_ < 8 && sprite_address_ < 0x2000);
-    io.Require(eval_found_ <= 8 && eval_copy_ < 4 && eval_checked_ <= 64 && line_sprites_ <= 8);
+    io.Require(dot_ <= 340);  // 341 is never reached between two ticks
+    // Only a visible line runs behind the clock; catching up any other
+    // line would draw outside the picture.
+    if (io.Loading() && lazy_line_ && (scanline_ >= 240 || !mapper_)) {
+        io.Fail();
+        lazy_line_ = false;
+    }
     if (io.Loading()) Refresh_Colours();
 }
 

@@ -26,6 +26,9 @@ public:
     void Fail() { ok_ = false; }
 
     void Bytes(void* data, size_t size) {
+        // An empty buffer (a board without RAM) may have no address at all,
+        // and memcpy must never see a null pointer, even for no bytes.
+        if (size == 0) return;
         if (out_) {
             const auto* p = static_cast<const uint8_t*>(data);
             out_->insert(out_->end(), p, p + size);
@@ -57,6 +60,19 @@ public:
     // Loading: a value the machine could never hold marks the state damaged.
     void Require(bool valid) {
         if (Loading() && !valid) ok_ = false;
+    }
+
+    // A number or enum used as an index: a stored value outside [min, max]
+    // fails the load and reads as `min`, so code run before the refusal
+    // stays in bounds.
+    template <class T>
+        requires std::is_trivially_copyable_v<T>
+    void Bounded(T& value, T min, T max) {
+        Bytes(&value, sizeof value);
+        if (Loading() && (value < min || value > max)) {
+            ok_ = false;
+            value = min;
+        }
     }
 
     // A buffer whose size is fixed by the cartridge: a stored size that differs fails the load.

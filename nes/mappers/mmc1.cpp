@@ -78,7 +78,7 @@ public:
     void State(State_Io& io) override {
         Mapper::State(io);
         io(shift_);
-        io(shift_count_);
+        io.Bounded(shift_count_, decltype(shift_count_)(0), decltype(shift_count_)(4));
         io(control_);
         io(chr0_);
         io(chr1_);

@@ -1,31 +1,31 @@
 // Fuzzes what the NES hardware model reads back from disk: a save-state file
 // (the input with a valid header put in front, so the console's own loader is
-// reached, and the input as a whole file), a rewind delta, our movie text and
-// an FM2 movie. Each must refuse or accept, never crash or read out of bounds,
-// and a state that is accepted runs on.
-#include <algorithm>
+// reached, and the input as a whole file), a rewind delta (and the state it
+// decodes to), our movie text, an FM2 movie and a .pal palette. Each must
+// refuse or accept, never crash or read out of bounds, and a state that is
+// accepted runs on. The input is also laid over a good state's registers and
+// counters, and used as a list of byte changes to a good state: those have the
+// right length, so the loader reaches every field.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "nes/console.h"
 #include "nes/mapper.h"
 #include "nes/movie.h"
+#include "nes/palette.h"
 #include "nes/rewind.h"
 #include "nes/state_file.h"
+#include "nes_fuzz_cartridge.h"
 
 namespace {
 
-// NROM with 8 KiB battery RAM and CHR-RAM, so every board field is in the state.
-std::vector<uint8_t> Cartridge() {
-    std::vector<uint8_t> file = {'N', 'E', 'S', 0x1A, 2, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::vector<uint8_t> prg(0x8000, 0xEA);  // NOPs
-    prg[0x7FFC] = 0x00;
-    prg[0x7FFD] = 0x80;
-    file.insert(file.end(), prg.begin(), prg.end());
-    return file;
-}
+// After a damaged state is accepted: a few scanlines' worth, enough to
+// cross the line and vblank steps near wherever the state left the PPU.
+constexpr int Instructions_After_Load = 1500;
 
 // A few scanlines: enough for the loaded counters and positions to
 // be used on every unit, cheap enough for many runs.
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static size_t apu_at = 0;
     std::string error;
     if (!loaded) {
-        loaded = console.Load(Cartridge(), error);
+        loaded = console.Load(fuzz::Nop_Cartridge(), error);
         console.Run_Frame();
         console.Save_State(good_state);
         std::vector<uint8_t> apu, board;
@@ -73,12 +73,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     console.Load_State(good_state, error);
 
+    // The good state with the input's changes: 3 bytes each (offset, value).
+    // The offset counts from the front (CPU, RAM, the PPU's registers) or,
+    // with its top bit set, back from the end (APU and board), so the small
+    // fields are hit as often as the picture and the RAM buffers.
+    std::vector<uint8_t> changed = good_state;
+    const size_t body = changed.size() - 12;
+    for (size_t i = 0; i + 3 <= size && i < 3 * 64; i += 3) {
+        const size_t v = data[i] | (data[i + 1] & 0x7F) << 8;
+        const size_t at = (data[i + 1] & 0x80) ? changed.size() - 1 - v % std::min<size_t>(body, 24576)
+                                               : 12 + v % std::min<size_t>(body, 4096);
+        changed[at] = data[i + 2];
+    }
+    if (console.Load_State(changed, error)) {
+        for (int i = 0; i < Instructions_After_Load && console.Step_Instruction(); ++i) {
+        }
+    }
+    if (!console.Load_State(good_state, error)) std::abort();
+
+    // A delta decodes to bytes rewind hands straight to the loader.
     std::vector<uint8_t> older;
-    nes::Decode_Delta(good_state, input, older);
+    if (nes::Decode_Delta(good_state, input, older) && console.Load_State(older, error)) {
+        (void)console.Step_Instruction();
+        if (!console.Load_State(good_state, error)) std::abort();
+    }
 
     const std::string text(input.begin(), input.end());
     nes::Movie movie;
     nes::Parse_Movie(text, movie, error);
     nes::Import_Fm2(text, 1, movie, error);
+
+    nes::Rgb_Palette palette = nes::Default_Palette();
+    if (nes::Parse_Palette(input, palette, error)) {
+        static uint32_t pixels[256 * 240];
+        nes::Picture_To_Rgb(console.Picture(), palette, pixels);
+    }
     return 0;
 }

@@ -449,6 +449,27 @@ TEST(NesApuDmc, OutputLevelFollowsTheBitsExactly) {
     EXPECT_EQ(b.apu.Dmc_Level(), 127);
 }
 
+// A step that would leave 0-127 is skipped, so the level stops at the edge
+// it reached: 126 stays below 127, 1 stays above 0.
+TEST(NesApuDmc, OutputLevelStopsAtItsEnds) {
+    struct Case {
+        uint8_t Start, Bits, End;
+    };
+    const Case cases[] = {{125, 0xFF, 127}, {126, 0xFF, 126}, {127, 0xFF, 127}, {120, 0xFF, 126},
+                          {2, 0x00, 0},     {1, 0x00, 1},     {0, 0x00, 0},     {7, 0x00, 1}};
+    for (const Case& c : cases) {
+        Bench b;
+        b.Run(10);
+        b.memory[0xC000] = c.Bits;
+        b.apu.Write(0x4010, 0x0F);
+        b.apu.Write(0x4011, c.Start);
+        b.apu.Write(0x4013, 0);
+        b.apu.Write(0x4015, 0x10);
+        b.Run(54 * 24);  // the byte's eight bits and more
+        EXPECT_EQ(b.apu.Dmc_Level(), c.End) << "from " << int(c.Start) << " with bits $" << std::hex << int(c.Bits);
+    }
+}
+
 TEST(NesApu, StateRoundTripContinuesIdentically) {
     Bench a;
     a.Run(1000);

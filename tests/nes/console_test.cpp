@@ -321,6 +321,8 @@ TEST(Console_Test, StatesFromElsewhereAreRefusedAndChangeNothing) {
     other.Save_State(foreign);
 
     std::vector<uint8_t> truncated(good.begin(), good.end() - 10);
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
     std::vector<uint8_t> future = good;
     future[4] = 99;  // the version field
     std::vector<uint8_t> garbage = {1, 2, 3};
@@ -330,6 +332,7 @@ TEST(Console_Test, StatesFromElsewhereAreRefusedAndChangeNothing) {
     };
     const Case cases[] = {{&foreign, "another cartridge"},
                           {&truncated, "damaged"},
+                          {&longer, "damaged"},
                           {&future, "version 99"},
                           {&garbage, "not a save state"}};
     for (const Case& c : cases) {
@@ -338,6 +341,30 @@ TEST(Console_Test, StatesFromElsewhereAreRefusedAndChangeNothing) {
         EXPECT_NE(error.find(c.Words), std::string::npos) << error;
         EXPECT_TRUE(Take(console) == before) << c.Words;
     }
+}
+
+// The same PRG with 8 KiB PRG-RAM and 16 KiB CHR-RAM, or the other way
+// round: one CRC, and states of the same length whose buffers do not fit.
+TEST(Console_Test, AStateWithOtherRamSizesIsRefused) {
+    auto cartridge = [](uint8_t prg_ram_shift, uint8_t chr_ram_shift) {
+        std::vector<uint8_t> file = {'N', 'E', 'S', 0x1A, 1, 0, 0, 0x08, 0, 0, prg_ram_shift, chr_ram_shift,
+                                     0, 0, 0, 0};
+        file.resize(16 + 0x4000, 0xEA);
+        file[16 + 0x3FFC] = 0x00;
+        file[16 + 0x3FFD] = 0xC0;
+        return file;
+    };
+    nes::Console small_prg_ram, large_prg_ram;
+    Load(small_prg_ram, cartridge(7, 8));
+    Load(large_prg_ram, cartridge(8, 7));
+    ASSERT_EQ(small_prg_ram.Cartridge().Crc32, large_prg_ram.Cartridge().Crc32);
+    std::vector<uint8_t> state, other;
+    small_prg_ram.Save_State(state);
+    large_prg_ram.Save_State(other);
+    ASSERT_EQ(state.size(), other.size());
+    std::string error;
+    EXPECT_FALSE(small_prg_ram.Load_State(other, error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
 }
 
 TEST(Console_Test, HaltStopsTheFrameAndNamesTheOpcode) {

@@ -171,6 +171,27 @@ TEST(Movie, TextRoundTripsAndBadTextIsRefusedByLine) {
     EXPECT_EQ(back.Frames[0].Pads[0], 0x02);
 }
 
+// What is read, written out and read again is the same movie, whatever
+// line ends the text had.
+TEST(Movie, WrittenOutAgainReadsTheSame) {
+    const std::string head = "velnor-movie 1\ncartridge-crc 00000001\n";
+    const std::vector<std::string> texts = {
+        head + "#note\r\r\nstart power-up\n",
+        head + "start state a.vst\r\r\n",
+        head + "# two\r\r\r\nstart state b\rc.vst\r",
+        head + "start power-up\n|A.......|........| reset\r\r\n",
+    };
+    for (const std::string& text : texts) {
+        nes::Movie first, second;
+        std::string error;
+        ASSERT_TRUE(nes::Parse_Movie(text, first, error)) << text << error;
+        ASSERT_TRUE(nes::Parse_Movie(nes::Format_Movie(first), second, error)) << text << error;
+        EXPECT_EQ(second.Comments, first.Comments) << text;
+        EXPECT_EQ(second.Start_State, first.Start_State) << text;
+        EXPECT_EQ(nes::Format_Movie(second), nes::Format_Movie(first)) << text;
+    }
+}
+
 TEST(Movie, Fm2TextMoviesImport) {
     const std::string fm2 =
         "version 3\nemuVersion 20604\nromFilename game\nport0 1\nport1 1\nport2 0\n"

@@ -267,13 +267,18 @@ TEST(Ppu_Sprites, SpriteZeroHitAndItsExceptions) {
         {"x = 255 never hits", 255, 0x1E, true, false},
         {"x = 254 hits on its one pixel", 254, 0x1E, true, true},
     };
-    for (const auto& c : cases) {
-        Rig rig;
-        Prepare_Sprites(rig);
-        rig.Fill(0x2000, 0x3C0, c.background ? 2 : 0);
-        rig.Sprite(0, 49, 5, 0, c.x);  // solid rows
-        Draw(rig, c.mask);
-        EXPECT_EQ(bool(rig.ppu.Status() & 0x40), c.hit) << c.name;
+    // Both ways of drawing a line: eight pixels at a time behind the clock,
+    // and dot by dot for a board that watches the PPU's bus.
+    for (const bool watched : {false, true}) {
+        for (const auto& c : cases) {
+            Rig rig;
+            rig.board.Watches_Ppu_Bus = watched;
+            Prepare_Sprites(rig);
+            rig.Fill(0x2000, 0x3C0, c.background ? 2 : 0);
+            rig.Sprite(0, 49, 5, 0, c.x);  // solid rows
+            Draw(rig, c.mask);
+            EXPECT_EQ(bool(rig.ppu.Status() & 0x40), c.hit) << c.name << (watched ? ", dot by dot" : "");
+        }
     }
 }
 
