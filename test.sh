@@ -49,8 +49,15 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
         corpus="build-fuzz/corpus-$name"
         mkdir -p "$corpus" "$seeds/$name"
         echo "Fuzzing $name"
-        "build-fuzz/$name" -runs=10000 -max_total_time=15 -max_len=65536 -timeout=10 \
-            "$corpus" "$seeds/$name" 2>&1 | tail -n 3
+        # A crash keeps its input in build-fuzz/ and shows the whole report.
+        log="build-fuzz/$name.log"
+        if ! "build-fuzz/$name" -runs=10000 -max_total_time=15 -max_len=65536 -timeout=10 \
+            -artifact_prefix=build-fuzz/ "$corpus" "$seeds/$name" >"$log" 2>&1; then
+            tail -n 60 "$log"
+            echo "$name failed: its input is in build-fuzz/ (see $log)"
+            exit 1
+        fi
+        tail -n 3 "$log"
     done
 fi
 
