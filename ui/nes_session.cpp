@@ -57,8 +57,7 @@ void Nes_Session::Show_Frame() {
     if (View) {
         // Through the window's own palette, which may be the user's .pal file.
         const uint16_t* picture = Shown_Picture ? Shown_Picture() : nullptr;
-        nes::Picture_To_Rgb(picture ? picture : Machine->Console().Picture(), Colours, Pixels.data());
-        View->Show_Picture(Pixels.data(), nes::Ppu::Width, nes::Ppu::Height, nes::Ppu::Width);
+        View->Show_Indexed_Picture(picture ? picture : Machine->Console().Picture(), Colours.data());
     }
     if (On_Frame) On_Frame();
 }

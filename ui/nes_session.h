@@ -79,5 +79,4 @@ private:
     std::unique_ptr<Sound_Link> Audio;
     std::string History[3];
     nes::Rgb_Palette Colours = nes::Default_Palette();
-    std::vector<uint32_t> Pixels = std::vector<uint32_t>(nes::Ppu::Width * nes::Ppu::Height);
 };

@@ -65,9 +65,30 @@ void Nes_View::Set_Options(const Nes_Video_Options& options) {
     update();
 }
 
+namespace {
+
+// One source row into `out`, `whole` pixels per source pixel (0: through the
+// column table). `colour(x)` gives the source pixel at column x.
+template <class Colour>
+void Scale_Row(uint32_t* out, int whole, const QRect& source, int target_width, const std::vector<int>& column,
+               Colour colour) {
+    if (whole == 1) {
+        for (int x = 0; x < source.width(); ++x) out[x] = colour(source.left() + x);
+    } else if (whole == 2) {
+        for (int x = 0; x < source.width(); ++x) out[2 * x] = out[2 * x + 1] = colour(source.left() + x);
+    } else if (whole) {
+        for (int x = 0; x < source.width(); ++x) std::fill_n(out + x * whole, whole, colour(source.left() + x));
+    } else {
+        for (int x = 0; x < target_width; ++x) out[x] = colour(column[size_t(x)]);
+    }
+}
+
+}  // namespace
+
 void Nes_View::Rescale() {
     const QRect target = Nes_Target_Rect(Options_, size());
-    const QRect source = Nes_Source_Rect(Options_) & Frame.rect();
+    const QRect frame_rect = Indexed ? QRect(0, 0, Nes_Picture_Width, Nes_Picture_Height) : Frame.rect();
+    const QRect source = Nes_Source_Rect(Options_) & frame_rect;
     if (Scaled.size() != target.size()) Scaled = QImage(target.size(), QImage::Format_RGB32);
     // Whole multiples (integer scaling without 8:7, the usual case) repeat
     // each pixel `whole` times; other widths go through a column table.
@@ -86,19 +107,41 @@ void Nes_View::Rescale() {
             std::memcpy(out, Scaled.constScanLine(y - 1), size_t(target.width()) * sizeof(uint32_t));
             continue;
         }
-        const auto* in = reinterpret_cast<const uint32_t*>(Frame.constScanLine(row));
-        if (whole == 1) {
-            std::memcpy(out, in + source.left(), size_t(source.width()) * sizeof(uint32_t));
-        } else if (whole == 2) {
-            for (int x = 0; x < source.width(); ++x) out[2 * x] = out[2 * x + 1] = in[source.left() + x];
-        } else if (whole) {
-            for (int x = 0; x < source.width(); ++x) std::fill_n(out + x * whole, whole, in[source.left() + x]);
+        if (Indexed) {
+            const uint16_t* in = Indexes.data() + size_t(row) * Nes_Picture_Width;
+            const uint32_t* colours = Colours.data();
+            Scale_Row(out, whole, source, target.width(), column, [=](int x) { return colours[in[x] & 0x1FF]; });
         } else {
-            for (int x = 0; x < target.width(); ++x) out[x] = in[column[size_t(x)]];
+            const auto* in = reinterpret_cast<const uint32_t*>(Frame.constScanLine(row));
+            Scale_Row(out, whole, source, target.width(), column, [=](int x) { return in[x]; });
         }
         last_row = row;
     }
     Scaled_Stale = false;
+}
+
+void Nes_View::Show_Indexed_Picture(const uint16_t* picture, const uint32_t* palette) {
+    if (!picture || !palette) return;
+    Indexes.assign(picture, picture + size_t(Nes_Picture_Width) * Nes_Picture_Height);
+    Colours.assign(palette, palette + 512);
+    Indexed = true;
+    Frame_Stale = true;
+    Scaled_Stale = true;
+    update(Nes_Target_Rect(Options_, size()));
+}
+
+const QImage& Nes_View::Picture() const {
+    if (Indexed && Frame_Stale) {
+        if (Frame.width() != Nes_Picture_Width || Frame.height() != Nes_Picture_Height)
+            Frame = QImage(Nes_Picture_Width, Nes_Picture_Height, QImage::Format_RGB32);
+        for (int y = 0; y < Nes_Picture_Height; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(Frame.scanLine(y));
+            const uint16_t* in = Indexes.data() + size_t(y) * Nes_Picture_Width;
+            for (int x = 0; x < Nes_Picture_Width; ++x) out[x] = Colours[in[x] & 0x1FF];
+        }
+        Frame_Stale = false;
+    }
+    return Frame;
 }
 
 void Nes_View::Show_Picture(const uint32_t* pixels, int width, int height, int stride) {
@@ -107,11 +150,13 @@ void Nes_View::Show_Picture(const uint32_t* pixels, int width, int height, int s
         Frame = QImage(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         std::memcpy(Frame.scanLine(y), pixels + qsizetype(y) * stride, size_t(width) * sizeof(uint32_t));
+    Indexed = Frame_Stale = false;
     Scaled_Stale = true;
     update(Nes_Target_Rect(Options_, size()));
 }
 
 void Nes_View::Clear() {
+    Indexed = Frame_Stale = false;
     Frame.fill(Qt::black);
     Scaled_Stale = true;
     update();

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "ui/nes_settings.h"
 
@@ -37,8 +38,13 @@ public:
     // A new frame: 0xFFRRGGBB pixels, `stride` pixels a row. Copied, so the
     // machine may go on drawing into its own buffer.
     void Show_Picture(const uint32_t* pixels, int width, int height, int stride);
+    // A new frame as the console draws it (256 x 240 palette indexes with
+    // emphasis, see nes::Ppu::Picture) and the 512 colours to show it in.
+    // Both copied. Converted while scaling: one pass instead of three.
+    void Show_Indexed_Picture(const uint16_t* picture, const uint32_t* palette);
     void Clear();
-    const QImage& Picture() const { return Frame; }
+    // The frame shown, 0xFFRRGGBB, at its own size.
+    const QImage& Picture() const;
 
     QSize sizeHint() const override;
 
@@ -51,7 +57,13 @@ private:
     void Rescale();
 
     Nes_Video_Options Options_;
-    QImage Frame;
+    // The frame in colours; after Show_Indexed_Picture, made from Indexes
+    // only when something asks for it (Picture, a scale other than whole).
+    mutable QImage Frame;
+    mutable bool Frame_Stale = false;
+    std::vector<uint16_t> Indexes;
+    std::vector<uint32_t> Colours;
+    bool Indexed = false;
     QImage Scaled;
     bool Scaled_Stale = true;
 };

@@ -114,35 +114,69 @@ private slots:
         QCOMPARE(wide.pixel(0, 18) & 0xFFFFFF, 0xFF0000u);
     }
 
-    // Whole multiples, cropped or not: every shown pixel is the source pixel
-    // it covers, with every source pixel of a distinct colour.
-    void Whole_Multiples_Show_Every_Pixel_Exactly_data() {
+    // Every shown pixel is the source pixel it covers (every source pixel of a
+    // distinct colour), whole multiples cropped or not and 8:7, for a frame
+    // given in colours and one given as the console's palette indexes, whose
+    // Picture() is then the same frame in colours.
+    void Every_Shown_Pixel_Is_The_One_It_Covers_data() {
         QTest::addColumn<int>("scale");
         QTest::addColumn<bool>("crop");
-        for (int scale = 1; scale <= 4; ++scale) {
-            QTest::addRow("%dx", scale) << scale << false;
-            QTest::addRow("%dx cropped", scale) << scale << true;
+        QTest::addColumn<bool>("aspect");
+        QTest::addColumn<bool>("indexed");
+        for (const bool indexed : {false, true}) {
+            const char* kind = indexed ? "indexed" : "colours";
+            for (int scale = 1; scale <= 4; ++scale) {
+                QTest::addRow("%s %dx", kind, scale) << scale << false << false << indexed;
+                QTest::addRow("%s %dx cropped", kind, scale) << scale << true << false << indexed;
+            }
+            QTest::addRow("%s 2x 8:7", kind) << 2 << false << true << indexed;
         }
     }
-    void Whole_Multiples_Show_Every_Pixel_Exactly() {
+    void Every_Shown_Pixel_Is_The_One_It_Covers() {
         QFETCH(int, scale);
         QFETCH(bool, crop);
-        const auto options = Make_Options(true, false, crop);
+        QFETCH(bool, aspect);
+        QFETCH(bool, indexed);
+        const auto options = Make_Options(true, aspect, crop);
         const QSize size = Nes_Scaled_Size(options, scale);
         Nes_View view;
         view.resize(size);
         view.Set_Options(options);
         std::vector<uint32_t> pixels(256 * 240);
-        for (int i = 0; i < 256 * 240; ++i) pixels[size_t(i)] = 0xFF000000u | uint32_t(i * 97 + 13);
-        view.Show_Picture(pixels.data(), 256, 240, 256);
+        if (indexed) {
+            // Indexes run through all 512 colour and emphasis values; the
+            // colours are distinct, so a wrong index or a dropped emphasis shows.
+            std::vector<uint16_t> picture(256 * 240);
+            std::vector<uint32_t> palette(512);
+            for (int i = 0; i < 512; ++i) palette[size_t(i)] = 0xFF000000u | uint32_t(i * 40503 + 7);
+            for (int i = 0; i < 256 * 240; ++i) {
+                picture[size_t(i)] = uint16_t((i * 7 + i / 256) & 0x1FF);
+                pixels[size_t(i)] = palette[picture[size_t(i)]];
+            }
+            view.Show_Indexed_Picture(picture.data(), palette.data());
+            const QImage frame = view.Picture();
+            QCOMPARE(frame.size(), QSize(256, 240));
+            int wrong_frame = 0;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 256; ++x)
+                    if ((frame.pixel(x, y) & 0xFFFFFF) != (pixels[size_t(y * 256 + x)] & 0xFFFFFF)) ++wrong_frame;
+            QCOMPARE(wrong_frame, 0);
+        } else {
+            for (int i = 0; i < 256 * 240; ++i) pixels[size_t(i)] = 0xFF000000u | uint32_t(i * 97 + 13);
+            view.Show_Picture(pixels.data(), 256, 240, 256);
+        }
         const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shot.size(), size);
         const int top = crop ? 8 : 0;
+        const int rows = crop ? 224 : 240;
         int wrong = 0;
         for (int y = 0; y < size.height(); ++y) {
             const auto* line = reinterpret_cast<const uint32_t*>(shot.constScanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                if ((line[x] & 0xFFFFFF) != (pixels[size_t((y / scale + top) * 256 + x / scale)] & 0xFFFFFF)) ++wrong;
+            const int row = top + int(int64_t(y) * rows / size.height());
+            for (int x = 0; x < size.width(); ++x) {
+                const int column = int(int64_t(x) * 256 / size.width());
+                if ((line[x] & 0xFFFFFF) != (pixels[size_t(row * 256 + column)] & 0xFFFFFF)) ++wrong;
+            }
         }
         QCOMPARE(wrong, 0);
     }
