@@ -4,6 +4,7 @@
 #include "nes/apu.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <iterator>
 
@@ -25,6 +26,19 @@ constexpr uint8_t Duty_Table[4][8] = {
     {0, 1, 1, 1, 1, 0, 0, 0},
     {1, 0, 0, 1, 1, 1, 1, 1},
 };
+
+// Timer firings, from each duty and step, until the duty bit next changes:
+// the pulse's level can change only then.
+constexpr auto Firings_To_Duty_Change = [] {
+    std::array<std::array<uint8_t, 8>, 4> t{};
+    for (int duty = 0; duty < 4; ++duty)
+        for (int step = 0; step < 8; ++step) {
+            int k = 1;
+            while (Duty_Table[duty][(step - k) & 7] == Duty_Table[duty][step]) ++k;
+            t[duty][step] = uint8_t(k);
+        }
+    return t;
+}();
 
 // Triangle's 32-step sequence.
 constexpr uint8_t Triangle_Sequence[32] = {
@@ -340,6 +354,11 @@ uint64_t Advance_Timer(uint16_t& timer, uint16_t period, uint64_t clocks) {
         return 0;
     }
     const uint64_t rest = clocks - timer - 1;
+    if (rest <= UINT32_MAX) {  // always between events: a 32-bit division is much cheaper
+        const uint32_t r = uint32_t(rest), length = uint32_t(period) + 1;
+        timer = uint16_t(period - r % length);
+        return 1 + r / length;
+    }
     timer = uint16_t(period - rest % (uint64_t(period) + 1));
     return 1 + rest / (uint64_t(period) + 1);
 }
@@ -395,14 +414,30 @@ void Apu::Schedule() {
     take(frame_reset_at_);
     take(dmc_.Load_At);
     take(s + dmc_.Timer - 1);
+    if (Every_Cycle_Events) {
+        next_event_ = s;
+        return;
+    }
     if (synthesis_) {
-        // With sound on, each timer firing of a channel that can be heard.
+        // With sound on, each timer firing of a channel that can be heard and
+        // that changes its level: the k-th firing from now comes after the
+        // timer's count, then every period + 1 APU cycles (odd CPU cycles).
         const uint64_t first_odd = s | 1;
         for (const Pulse& p : pulse_)
-            if (p.Length.Value && p.Period >= 8) take(first_odd + 2 * uint64_t(p.Timer));
+            if (p.Length.Value && p.Period >= 8) {
+                const uint64_t k = Firings_To_Duty_Change[p.Duty & 3][p.Step & 7];
+                take(first_odd + 2 * (uint64_t(p.Timer) + (k - 1) * (uint64_t(p.Period) + 1)));
+            }
         const Triangle& t = triangle_;
         if (t.Length.Value && t.Linear && t.Period >= 2) take(s + t.Timer);
-        if (noise_.Length.Value) take(first_odd + 2 * uint64_t(noise_.Timer));
+        const Noise& n = noise_;
+        if (n.Length.Value) {
+            // Bit 0 gates the output, and after k shifts (k <= 14) it is
+            // today's bit k: the first k whose bit differs, or 14 to look again.
+            const unsigned differs = (n.Shift ^ ((n.Shift & 1) ? 0x7FFFu : 0u)) >> 1 & 0x3FFF;
+            const uint64_t k = differs ? uint64_t(std::countr_zero(differs)) + 1 : 14;
+            take(first_odd + 2 * (uint64_t(n.Timer) + (k - 1) * uint64_t(n.Period)));
+        }
     }
     next_event_ = next;
 }

@@ -48,6 +48,10 @@ public:
     // channels ($4015 = 0) and keeps the frame counter mode as the hardware does.
     void Reset(bool power_on);
 
+    // Every cycle run with every rule, as the reference the event scheduling
+    // is checked against (tests only: several times slower).
+    bool Every_Cycle_Events = false;
+
     // One CPU cycle. Only counts, unless something happens on it.
     void Cpu_Cycle() {
         if (cycle_ == next_event_) [[unlikely]]

@@ -497,7 +497,8 @@ namespace {
 
 // The catch-up scheduling must not change what happens: the same writes at
 // the same cycles give the same state and the same samples whether the unit
-// is looked at every cycle (each look settles it) or left alone for long
+// runs every rule on every cycle (and is looked at every cycle: each look
+// settles it) or runs only the cycles it schedules and is left alone for long
 // stretches, and with sound on or off.
 TEST(NesApu, CatchUpMatchesLookingEveryCycle) {
     struct Run {
@@ -506,6 +507,7 @@ TEST(NesApu, CatchUpMatchesLookingEveryCycle) {
         std::vector<uint8_t> status;
     };
     Run every, rarely, silent;
+    every.apu.Every_Cycle_Events = true;
     silent.apu.Set_Synthesis(false);
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
