@@ -4,7 +4,6 @@
 #include "nes/apu.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
 #include <iterator>
 
@@ -398,12 +397,37 @@ void Apu::Advance(uint64_t to) {
         p.Step = uint8_t((p.Step - steps) & 7);
     }
     Noise& n = noise_;
-    n.Shift = Noise_Steps(n.Shift, n.Short_Mode, Advance_Timer(n.Timer, uint16_t(n.Period - 1), apu_cycles));
+    const uint16_t noise_timer = n.Timer;
+    const uint64_t noise_steps = Advance_Timer(n.Timer, uint16_t(n.Period - 1), apu_cycles);
+    uint64_t heard_until = from;  // the sound is clocked up to here
+    if (synthesis_ && noise_steps && n.Length.Value && (channel_mask_ & Noise_Bit)) {
+        // A heard noise changes its level so often that its changes are
+        // drawn here rather than as events: each firing's new bit 0 at the
+        // cycle it fires, as Run_Cycle and Update_Output would have it.
+        uint64_t at = (from | 1) + 2 * uint64_t(noise_timer);
+        const int tap = n.Short_Mode ? 6 : 1;
+        const uint8_t volume = Envelope_Output(n.Envelope);
+        for (uint64_t i = 0; i < noise_steps; ++i, at += 2 * uint64_t(n.Period)) {
+            const uint16_t before = n.Shift;
+            n.Shift = uint16_t((before >> 1) | (((before ^ (before >> tap)) & 1) << 14));
+            if (!((n.Shift ^ before) & 1)) continue;
+            sound_.Clock(at - heard_until);
+            heard_until = at;
+            level_[3] = (n.Shift & 1) ? 0 : volume;
+            const float mix = Pulse_Mix[level_[0] + level_[1]] + Tnd_Mix[3 * level_[2] + 2 * level_[3] + level_[4]];
+            if (mix != last_mix_) {
+                sound_.Add_Delta(mix - last_mix_);
+                last_mix_ = mix;
+            }
+        }
+    } else {
+        n.Shift = Noise_Steps(n.Shift, n.Short_Mode, noise_steps);
+    }
     Triangle& t = triangle_;
     const uint64_t steps = Advance_Timer(t.Timer, t.Period, cycles);
     if (t.Length.Value && t.Linear && t.Period >= 2) t.Step = uint8_t((t.Step + steps) & 31);
     dmc_.Timer = uint16_t(dmc_.Timer - cycles);  // never reaches 0 here: that is an event
-    if (synthesis_) sound_.Clock(cycles);
+    if (synthesis_) sound_.Clock(to - heard_until);
 }
 
 void Apu::Schedule() {
@@ -430,14 +454,7 @@ void Apu::Schedule() {
             }
         const Triangle& t = triangle_;
         if (t.Length.Value && t.Linear && t.Period >= 2) take(s + t.Timer);
-        const Noise& n = noise_;
-        if (n.Length.Value) {
-            // Bit 0 gates the output, and after k shifts (k <= 14) it is
-            // today's bit k: the first k whose bit differs, or 14 to look again.
-            const unsigned differs = (n.Shift ^ ((n.Shift & 1) ? 0x7FFFu : 0u)) >> 1 & 0x3FFF;
-            const uint64_t k = differs ? uint64_t(std::countr_zero(differs)) + 1 : 14;
-            take(first_odd + 2 * (uint64_t(n.Timer) + (k - 1) * uint64_t(n.Period)));
-        }
+        // The noise needs no events: Advance draws its changes.
     }
     next_event_ = next;
 }
