@@ -359,23 +359,7 @@ void Ppu::Render_Tiles(int d0, int count) {
     bg_low_ = low;
     bg_high_ = high;
     if (hit) status_ |= 0x40;
-    for (int t = 0; t < count; ++t) {
-        const int d = d0 + 8 * t;
-        if (d == 57) {
-            Sprite_Clear();
-        } else if (d >= 65) {
-            if (d == 65) {
-                eval_found_ = eval_copy_ = eval_checked_ = eval_skip_ = 0;
-                eval_done_ = false;
-                eval_first_ = true;
-                if (whole_evaluation_) Sprite_Evaluate_Line();
-            }
-            if (!whole_evaluation_) {
-                for (int i = 0; i < 4; ++i) Sprite_Evaluate();
-            }
-        }
-        if (d == 249) Increment_Y();
-    }
+    for (int t = 0; t < count; ++t) After_Tile(d0 + 8 * t);
 }
 
 // Dots 257-340 of a visible line at once: the horizontal copy, the eight
@@ -436,8 +420,13 @@ void Ppu::Render_Tile(int d0) {
         }
     }
     Fetch_Tile(d0);
-    // Sprites: dot 64 (the last of the tile at 57) ends the clearing; dot 65
-    // starts the evaluation, whose steps fall on the even dots, four a tile.
+    After_Tile(d0);
+}
+
+// What follows a tile's fetches besides the background: sprites (dot 64, the
+// last of the tile at 57, ends the clearing; dot 65 starts the evaluation,
+// whose steps fall on the even dots, four a tile) and the Y increment at 256.
+void Ppu::After_Tile(int d0) {
     if (d0 == 57) {
         Sprite_Clear();
     } else if (d0 >= 65) {

@@ -113,6 +113,7 @@ private:
     void Render_Dot(int dot);
     void Catch_Up(int target);
     void Render_Tile(int first_dot);
+    void After_Tile(int first_dot);  // sprite steps and the Y increment after a tile
     void Render_Tiles(int first_dot, int count);
     void Fetch_Tile(int first_dot);
     void Write_Register(int reg, uint8_t value);
