@@ -6,7 +6,8 @@
 //   $B000 CHR $0000 while latch 0 is $FD    $C000 ... while latch 0 is $FE
 //   $D000 CHR $1000 while latch 1 is $FD    $E000 ... while latch 1 is $FE
 //   $F000 mirroring: bit 0 clear vertical, set horizontal
-// $A000 (the PRG bank) differs between the two chips and is the board's.
+// $A000 picks the PRG bank at $8000; how the rest of PRG is laid out differs
+// between the two chips and is the board's (Apply_Prg).
 #pragma once
 
 #include "nes/mapper.h"
@@ -41,33 +42,62 @@ public:
         Apply_Chr();
     }
 
-protected:
-    void Reset_Latches() {
-        chr_[0][0] = chr_[0][1] = chr_[1][0] = chr_[1][1] = 0;
-        latch_[0] = latch_[1] = 0xFE;
-        mirror_horizontal_ = header_horizontal_;  // until the program writes $F000
-        Apply_Chr();
+    void Reset(bool power_on) override {
+        if (power_on) {
+            prg_bank_ = 0;
+            chr_[0][0] = chr_[0][1] = chr_[1][0] = chr_[1][1] = 0;
+            latch_[0] = latch_[1] = 0xFE;
+            mirror_horizontal_ = header_horizontal_;  // until the program writes $F000
+            Apply_Chr();
+        }
+        Apply_Prg(prg_bank_);
     }
 
-    // $B000-$FFFF; true when the address was one of these registers.
-    bool Write_Latch_Register(uint16_t address, uint8_t value) {
+    uint8_t Cpu_Read(uint16_t address, uint8_t open_bus) override {
+        if (address >= 0x8000) return Read_Prg(address);
+        if (address >= 0x6000) return Read_Prg_Ram(address, open_bus);
+        return open_bus;
+    }
+
+    void Cpu_Write(uint16_t address, uint8_t value) override {
+        if (address >= 0x6000 && address < 0x8000) {
+            Write_Prg_Ram(address, value);
+        } else if ((address & 0xF000) == 0xA000) {
+            prg_bank_ = value & 0x0F;
+            Apply_Prg(prg_bank_);
+        } else if (address >= 0xB000) {
+            Write_Latch_Register(address, value);
+        }
+    }
+
+    void State(State_Io& io) override {
+        Mapper::State(io);
+        io.Bytes(chr_, sizeof chr_);
+        io.Bytes(latch_, sizeof latch_);
+        io(mirror_horizontal_);
+        io(prg_bank_);
+        if (io.Loading()) {
+            Apply_Chr();
+            Apply_Prg(prg_bank_);
+        }
+    }
+
+protected:
+    // PRG for the bank written at $A000.
+    virtual void Apply_Prg(uint8_t bank) = 0;
+
+private:
+    // $B000-$FFFF.
+    void Write_Latch_Register(uint16_t address, uint8_t value) {
         switch (address >> 12) {
             case 0xB: chr_[0][0] = value & 0x1F; break;
             case 0xC: chr_[0][1] = value & 0x1F; break;
             case 0xD: chr_[1][0] = value & 0x1F; break;
             case 0xE: chr_[1][1] = value & 0x1F; break;
             case 0xF: mirror_horizontal_ = value & 1; break;
-            default: return false;
+            default: return;
         }
         Apply_Chr();
-        return true;
-    }
-
-    void Latch_State(State_Io& io) {
-        io.Bytes(chr_, sizeof chr_);
-        io.Bytes(latch_, sizeof latch_);
-        io(mirror_horizontal_);
-        if (io.Loading()) Apply_Chr();
     }
 
     void Apply_Chr() {
@@ -75,12 +105,12 @@ protected:
         Set_Mirroring(mirror_horizontal_ ? Mirroring::Horizontal : Mirroring::Vertical);
     }
 
-private:
     const bool latch0_single_address_;
     const bool header_horizontal_;
     uint8_t chr_[2][2] = {};  // [window][0 = $FD bank, 1 = $FE bank]
     uint8_t latch_[2] = {0xFE, 0xFE};
     bool mirror_horizontal_ = false;
+    uint8_t prg_bank_ = 0;
 };
 
 }  // namespace nes
