@@ -38,8 +38,13 @@ public:
     void Clear_Ram();
 
     // CPU reads of $4020-$FFFF. `open_bus` is the value left on the data bus;
-    // return it where the board drives nothing.
-    virtual uint8_t Cpu_Read(uint16_t address, uint8_t open_bus) = 0;
+    // return it where the board drives nothing. Most boards: PRG at $8000,
+    // PRG-RAM (where there is some) at $6000, nothing below.
+    virtual uint8_t Cpu_Read(uint16_t address, uint8_t open_bus) {
+        if (address >= 0x8000) return Read_Prg(address);
+        if (address >= 0x6000) return Read_Prg_Ram(address, open_bus);
+        return open_bus;
+    }
     // The same without side effects, for the debugger.
     virtual uint8_t Cpu_Peek(uint16_t address, uint8_t open_bus) { return Cpu_Read(address, open_bus); }
     virtual void Cpu_Write(uint16_t address, uint8_t value) = 0;

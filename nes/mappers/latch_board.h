@@ -19,12 +19,6 @@ public:
         Apply(latch_);
     }
 
-    uint8_t Cpu_Read(uint16_t address, uint8_t open_bus) override {
-        if (address >= 0x8000) return Read_Prg(address);
-        if (address >= 0x6000) return Read_Prg_Ram(address, open_bus);
-        return open_bus;
-    }
-
     void Cpu_Write(uint16_t address, uint8_t value) override {
         if (address >= 0x8000) {
             latch_ = bus_conflicts_ ? Bus_Conflict(address, value) : value;

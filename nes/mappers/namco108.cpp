@@ -23,12 +23,6 @@ public:
         Apply();
     }
 
-    uint8_t Cpu_Read(uint16_t address, uint8_t open_bus) override {
-        if (address >= 0x8000) return Read_Prg(address);
-        if (address >= 0x6000) return Read_Prg_Ram(address, open_bus);
-        return open_bus;
-    }
-
     void Cpu_Write(uint16_t address, uint8_t value) override {
         if (address >= 0x6000 && address < 0x8000) {
             Write_Prg_Ram(address, value);
