@@ -26,18 +26,8 @@ constexpr uint8_t Power_Up_Palette[32] = {
 // 600 ms later (the charge leaks away): 0.6 s at 5.369318 MHz.
 constexpr uint64_t Io_Bus_Decay_Dots = 3221591;
 
-// A byte's bits spread out for 2-bit pixels: bit 7 (the leftmost pixel) to
-// bit 0, bit 6 to bit 2, and so on.
-constexpr auto Make_Spread() {
-    std::array<uint32_t, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        for (int i = 0; i < 8; ++i) {
-            if (b & (0x80 >> i)) table[size_t(b)] |= 1u << (2 * i);
-        }
-    }
-    return table;
-}
-// The same for 4-bit pixels: bit 7 to bit 0, bit 6 to bit 4, ...
+// A byte's bits spread out for 4-bit pixels: bit 7 (the leftmost pixel) to
+// bit 0, bit 6 to bit 4, and so on.
 constexpr auto Make_Spread4() {
     std::array<uint32_t, 256> table{};
     for (int b = 0; b < 256; ++b) {

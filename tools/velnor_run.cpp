@@ -174,6 +174,30 @@ bool Write_Ram_Dump(const std::string& path, Peek peek) {
 FILE* Trace_Out = nullptr;
 int64_t Instructions = 0;
 
+// Opens the trace file with a large buffer; false (with a message) if it can't.
+bool Open_Trace(const std::string& path) {
+    Trace_Out = std::fopen(path.c_str(), "w");
+    if (!Trace_Out) {
+        std::fprintf(stderr, "velnor-run: cannot write %s\n", path.c_str());
+        return false;
+    }
+    static char buffer[1 << 20];
+    std::setvbuf(Trace_Out, buffer, _IOFBF, sizeof buffer);
+    return true;
+}
+
+// Closes the trace file, if one is open; false (with a message) if its last
+// bytes could not be written.
+bool Close_Trace(const std::string& path) {
+    FILE* file = Trace_Out;
+    Trace_Out = nullptr;
+    if (file && std::fclose(file) != 0) {
+        std::fprintf(stderr, "velnor-run: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 void Flush_Outputs() {
     if (Trace_Out) std::fflush(Trace_Out);
     std::fflush(stdout);
@@ -400,13 +424,7 @@ int Run_Classic(const Options& options) {
     if (options.Set_Pc) Reg_PC = options.Pc;
 
     if (!options.Trace_File.empty()) {
-        Trace_Out = std::fopen(options.Trace_File.c_str(), "w");
-        if (!Trace_Out) {
-            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
-            return 1;
-        }
-        static char buffer[1 << 20];
-        std::setvbuf(Trace_Out, buffer, _IOFBF, sizeof buffer);
+        if (!Open_Trace(options.Trace_File)) return 1;
         Cpu_Trace_Hook = Trace_Instruction;
     } else if (options.Stats) {
         Cpu_Trace_Hook = Count_Instruction;
@@ -425,12 +443,7 @@ int Run_Classic(const Options& options) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Cpu_Trace_Hook = nullptr;
-    if (Trace_Out && std::fclose(Trace_Out) != 0) {
-        Trace_Out = nullptr;
-        std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
-        return 1;
-    }
-    Trace_Out = nullptr;
+    if (!Close_Trace(options.Trace_File)) return 1;
 
     if (!options.Png.empty()) {
         const Surface& shown = Emu_Flags.Double_Buffer ? Pant[1] : Pant[0];
@@ -538,13 +551,7 @@ int Run_Nes(const Options& options) {
     bool desynchronised = false;
 
     if (!options.Trace_File.empty()) {
-        Trace_Out = std::fopen(options.Trace_File.c_str(), "w");
-        if (!Trace_Out) {
-            std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
-            return 1;
-        }
-        static char buffer[1 << 20];
-        std::setvbuf(Trace_Out, buffer, _IOFBF, sizeof buffer);
+        if (!Open_Trace(options.Trace_File)) return 1;
         console.Before_Instruction = [](const nes::Console& c) {
             std::string line = nes::Trace_Line(c);
             line += '\n';
@@ -589,12 +596,7 @@ int Run_Nes(const Options& options) {
         std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Wav.c_str());
         return 1;
     }
-    if (Trace_Out && std::fclose(Trace_Out) != 0) {
-        Trace_Out = nullptr;
-        std::fprintf(stderr, "velnor-run: cannot write %s\n", options.Trace_File.c_str());
-        return 1;
-    }
-    Trace_Out = nullptr;
+    if (!Close_Trace(options.Trace_File)) return 1;
     if (console.Halted()) {
         std::fprintf(stderr, "%s: %s\n", Application_Title, console.Halt_Message().c_str());
         Flush_Outputs();
