@@ -746,6 +746,9 @@ void Apu::State(State_Io& io) {
 
 // Values the units could never hold (tables would be read past their ends,
 // or a scheduled cycle would already be behind) mark a loaded state damaged.
+// Every field that indexes a table, shifts a register or schedules a cycle,
+// checked once the whole unit is read: a value the chip could never hold
+// refuses the state (the console then puts the machine back as it was).
 void Apu::Check_Loaded(State_Io& io) const {
     auto in = [](auto value, const auto& table) {
         for (auto entry : table)
@@ -779,31 +782,26 @@ void Apu::Units_State(State_Io& io) {
     auto length = [&io](Length_Counter_Unit& l) {
         io(l.Value), io(l.Halt), io(l.New_Halt), io(l.Reload), io(l.Before_Reload), io(l.Enabled);
     };
-    // Levels, steps and shifts index the mixer's and sequencers' tables or
-    // shift a register: a value the chip could never hold refuses the state.
-    auto nibble = [&io](uint8_t& v) { io.Bounded(v, uint8_t(0), uint8_t(15)); };
-    auto envelope = [&](Envelope_Unit& e) {
-        io(e.Start), io(e.Loop), io(e.Constant), nibble(e.Volume), nibble(e.Divider), nibble(e.Decay);
+    auto envelope = [&io](Envelope_Unit& e) {
+        io(e.Start), io(e.Loop), io(e.Constant), io(e.Volume), io(e.Divider), io(e.Decay);
     };
     for (Pulse& p : pulse_) {
         length(p.Length);
         envelope(p.Envelope);
-        io.Bounded(p.Duty, uint8_t(0), uint8_t(3)), io.Bounded(p.Step, uint8_t(0), uint8_t(7));
-        io.Bounded(p.Period, uint16_t(0), uint16_t(0x7FF)), io(p.Timer);
+        io(p.Duty), io(p.Step), io(p.Period), io(p.Timer);
         io(p.Sweep_Enabled), io(p.Sweep_Negate), io(p.Sweep_Reload);
-        io(p.Sweep_Period), io.Bounded(p.Sweep_Shift, uint8_t(0), uint8_t(7)), io(p.Sweep_Divider);
-        io(p.Ones_Complement);
+        io(p.Sweep_Period), io(p.Sweep_Shift), io(p.Sweep_Divider), io(p.Ones_Complement);
     }
     Triangle& t = triangle_;
     length(t.Length);
     io(t.Control), io(t.Linear_Reload_Flag), io(t.Linear_Reload), io(t.Linear);
-    io(t.Period), io(t.Timer), io.Bounded(t.Step, uint8_t(0), uint8_t(31));
+    io(t.Period), io(t.Timer), io(t.Step);
     Noise& n = noise_;
     length(n.Length);
     envelope(n.Envelope);
     io(n.Short_Mode), io(n.Period), io(n.Timer), io(n.Shift);
     Dmc& d = dmc_;
-    io(d.Irq_Enabled), io(d.Loop), io(d.Period), io(d.Timer), io.Bounded(d.Level, uint8_t(0), uint8_t(127));
+    io(d.Irq_Enabled), io(d.Loop), io(d.Period), io(d.Timer), io(d.Level);
     io(d.Start_Address), io(d.Start_Length), io(d.Address), io(d.Bytes_Remaining);
     io(d.Buffer), io(d.Buffer_Full), io(d.Shifter), io(d.Bits_Remaining), io(d.Silence);
     io(d.Irq_Flag), io(d.Load_At);
@@ -814,7 +812,7 @@ void Apu::Units_State(State_Io& io) {
     io(pending_4017_);
     io(frame_reset_at_);
     io(frame_position_);
-    io.Bounded(frame_step_, uint8_t(0), uint8_t(5));
+    io(frame_step_);
     io(frame_next_);
     io(cycle_);
     io(length_writes_);

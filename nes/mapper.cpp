@@ -48,7 +48,7 @@ void Mapper::State(State_Io& io) {
     io.Bytes(vram_, sizeof vram_);
     io.Fixed_Buffer(prg_ram_);
     if (chr_is_ram_) io.Fixed_Buffer(chr_);
-    io.Bounded(mirroring_, Mirroring::Horizontal, Mirroring::Four_Screen);
+    io(mirroring_);
     io(Irq);
     if (io.Loading()) {
         io.Require(mirroring_ <= Mirroring::Four_Screen);
