@@ -11,6 +11,7 @@
 
 #include "nes/console.h"
 #include "nes/timing.h"
+#include "session/debugger.h"
 #include "ui/nes_player.h"
 
 namespace {
@@ -75,6 +76,14 @@ void Nes_Event_Grid::Set_Events(std::vector<nes::Bus_Event> events, int lines) {
     update();
 }
 
+void Nes_Event_Grid::Set_Beam(int scanline, int dot) {
+    if (scanline == Beam_Line && dot == Beam_Dot) return;
+    Beam_Line = scanline;
+    Beam_Dot = dot;
+    Draw();
+    update();
+}
+
 void Nes_Event_Grid::Draw() {
     Image = QImage(Dots * Scale, Lines * Scale, QImage::Format_RGB32);
     Image.fill(QColor(24, 24, 32));
@@ -89,6 +98,12 @@ void Nes_Event_Grid::Draw() {
         p.fillRect(QRect(Point_Of(e.Scanline, e.Dot), QSize(Scale + 1, Scale + 1)), QColor::fromRgb(Nes_Event_Colour(e)));
     for (const nes::Bus_Event& e : Shown)
         p.fillRect(QRect(Point_Of(e.Scanline, e.Dot), QSize(Scale, Scale)), QColor::fromRgb(Nes_Event_Colour(e)));
+    if (Beam_Line >= 0) {
+        const QPoint at = Point_Of(Beam_Line, Beam_Dot) + QPoint(Scale / 2, Scale / 2);
+        p.setPen(QPen(Qt::white, 1));
+        p.drawLine(at - QPoint(6, 0), at + QPoint(6, 0));
+        p.drawLine(at - QPoint(0, 6), at + QPoint(0, 6));
+    }
 }
 
 void Nes_Event_Grid::paintEvent(QPaintEvent*) {
@@ -126,6 +141,7 @@ Nes_Event_Viewer::Nes_Event_Viewer(Nes_Player& player, QWidget* owner) : QWidget
     scroll->setWidget(Grid);
     Hover_Text = new QLabel(QStringLiteral("Point at a mark to name its event."), this);
     Legend = new QLabel(this);
+    Frame_Text = new QLabel(this);
     auto swatch = [](unsigned colour, const char* name) {
         return QStringLiteral("<span style='color:#%1'>&#9632;</span> %2&nbsp;&nbsp;")
             .arg(colour, 6, 16, QChar('0'))
@@ -136,6 +152,7 @@ Nes_Event_Viewer::Nes_Event_Viewer(Nes_Player& player, QWidget* owner) : QWidget
                     swatch(0x20C0C0, "sprite 0 hit") + swatch(0xC040C0, "OAM DMA") + swatch(0x8060FF, "DMC DMA"));
     auto* all = new QVBoxLayout(this);
     all->addWidget(scroll, 1);
+    all->addWidget(Frame_Text);
     all->addWidget(Legend);
     all->addWidget(Hover_Text);
     resize(Grid->width() + 40, std::min(Grid->height(), 560) + 90);
@@ -143,11 +160,31 @@ Nes_Event_Viewer::Nes_Event_Viewer(Nes_Player& player, QWidget* owner) : QWidget
     connect(&Player, &Nes_Player::Frame_Shown, this, [this] {
         if (isVisible()) Refresh();
     });
+    connect(&Player, &Nes_Player::Debugger_Stopped, this, [this] {
+        if (isVisible()) Refresh();
+    });
 }
 
+// While the debugger holds the console mid-frame, the frame under way up to
+// the beam is what the programmer is looking at; otherwise the last whole one.
 void Nes_Event_Viewer::Refresh() {
     const nes::Console& console = Player.Session().Console();
-    Grid->Set_Events(console.Frame_Events(), nes::Lines_Per_Frame(console.Region()));
+    const int lines = nes::Lines_Per_Frame(console.Region());
+    const session::Debugger* debugger = Player.Debugger();
+    if (debugger && debugger->Paused()) {
+        Grid->Set_Events(console.Events_So_Far(), lines);
+        const nes::Ppu& ppu = console.Picture_Unit();
+        Grid->Set_Beam(ppu.Scanline(), ppu.Dot());
+        Frame_Text->setText(QStringLiteral("Frame %1 so far: paused at line %2 dot %3 (the cross).")
+                                .arg(ppu.Frame_Count())
+                                .arg(ppu.Scanline())
+                                .arg(ppu.Dot()));
+        return;
+    }
+    Grid->Set_Events(console.Frame_Events(), lines);
+    Grid->Set_Beam(-1, -1);
+    Frame_Text->setText(console.Frame_Events().empty() ? QStringLiteral("No whole frame recorded yet.")
+                                                       : QStringLiteral("The last whole frame."));
 }
 
 void Nes_Event_Viewer::showEvent(QShowEvent* event) {

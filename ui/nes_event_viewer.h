@@ -27,6 +27,10 @@ public:
 
     explicit Nes_Event_Grid(QWidget* parent = nullptr);
     void Set_Events(std::vector<nes::Bus_Event> events, int lines);
+    // Where the beam stands while the debugger holds the console (a white
+    // cross), or none (-1) while frames run whole.
+    void Set_Beam(int scanline, int dot);
+    QPoint Beam() const { return QPoint(Beam_Dot, Beam_Line); }
     const std::vector<nes::Bus_Event>& Events() const { return Shown; }
     // The widget's point of a dot, and the event nearest a point (within a
     // few pixels; null when none is).
@@ -48,6 +52,7 @@ public:
 private:
     std::vector<nes::Bus_Event> Shown;
     int Lines = 262;
+    int Beam_Line = -1, Beam_Dot = -1;
     QImage Image;
     void Draw();
 };
@@ -61,6 +66,7 @@ public:
     Nes_Event_Grid* Grid = nullptr;
     QLabel* Hover_Text = nullptr;
     QLabel* Legend = nullptr;
+    QLabel* Frame_Text = nullptr;  // which frame the grid shows
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -582,6 +582,40 @@ private slots:
         v->close();
         QVERIFY(!Console().Recording_Events());
     }
+
+    // Paused mid-frame, the grid shows the frame under way up to the beam
+    // (marked), not the last whole frame; running on, whole frames again.
+    void Event_Grid_Shows_The_Frame_So_Far_When_Paused() {
+        Open_Target();
+        Nes_Debugger_Window* w = Open_Debugger();
+        QVERIFY(w);
+        Window->Menu_Nes_Events->trigger();
+        QCoreApplication::processEvents();
+        auto* v = Window->findChild<Nes_Event_Viewer*>();
+        QVERIFY(v && v->isVisible());
+        w->Continue_Button->click();
+        QVERIFY(Wait_Until([&] { return !v->Grid->Events().empty(); }));
+        w->Nmi_Box->setChecked(true);
+        QVERIFY(Wait_Until([this] { return Core()->Paused(); }));
+        QCOMPARE(int(Core()->Last_Stop().Reason), int(session::Stop_Reason::Nmi));
+        QCoreApplication::processEvents();
+        const QPoint beam = v->Grid->Beam();
+        QCOMPARE(beam.y(), 241);
+        QVERIFY(v->Frame_Text->text().contains(QStringLiteral("so far")));
+        // Everything shown happened before the beam, and the main loop's
+        // $2007 writes of this frame are there.
+        bool data = false;
+        for (const nes::Bus_Event& e : v->Grid->Events()) {
+            QVERIFY(e.Scanline < beam.y() || (e.Scanline == beam.y() && e.Dot <= beam.x()));
+            data = data || (e.Kind == nes::Bus_Event_Kind::Write && e.Address == 0x2007);
+        }
+        QVERIFY(data);
+        QCOMPARE(v->Grid->Events().size(), Console().Events_So_Far().size());
+        w->Nmi_Box->setChecked(false);
+        w->Continue_Button->click();
+        QVERIFY(Wait_Until([&] { return v->Grid->Beam().y() < 0; }));
+        QCOMPARE(v->Frame_Text->text(), QStringLiteral("The last whole frame."));
+    }
 };
 
 VELNOR_QTEST_MAIN(Nes_Debugger_Window_Test)
