@@ -83,6 +83,7 @@ void Console::Power_On() {
     cycle_counter_ = 0;
     clocked_cycle_ = 0;
     batching_ = false;
+    for (int page = 0; page < 4; ++page) read_pages_[page] = ram_;  // mirrored
     // PAL: 16 master clocks a CPU cycle, 5 a dot, so 16 dots every 5 cycles.
     extra_dot_cycle_ = region_ == nes::Region::Pal ? 5 : No_Extra_Dot;
     max_dots_per_cycle_ = region_ == nes::Region::Pal ? 4 : 3;

@@ -310,6 +310,11 @@ private:
     uint64_t clocked_cycle_ = 0;
     bool batching_ = false;
     uint8_t lines_ = 0;  // bit 0 /NMI, bit 1 /IRQ asserted
+    // What a batched read finds, in 2 KiB pages ($0000-$1FFF RAM, the
+    // board's windows from $6000 as of the last Plan_Batch; null: not batched).
+    const uint8_t* read_pages_[32] = {};
+    const uint8_t* paged_windows_[5] = {};  // the windows read_pages_ holds
+    void Page_Windows();
 };
 
 // The CPU's code for this bus is compiled once, in cpu_console.cpp.

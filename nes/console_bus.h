@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "nes/console.h"
 
@@ -57,20 +58,26 @@ VELNOR_FORCE_INLINE void Console::Plan_Batch() {
     end = std::min(end, extra_dot_cycle_);
     if (board_->irq_at_ > cycle_counter_) end = std::min(end, board_->irq_at_);
     batch_end_ = end;
+    // The board's read windows as they stand: nothing in a batch calls the
+    // board, so none changes before the next cycle run in full.
+    if (std::memcmp(paged_windows_, board_->cpu_read_window_ + 3, sizeof paged_windows_) != 0) [[unlikely]]
+        Page_Windows();
+}
+
+// read_pages_ from $6000 on, from the board's windows.
+inline void Console::Page_Windows() {
+    for (int window = 3; window < 8; ++window) {
+        const uint8_t* bytes = paged_windows_[window - 3] = board_->cpu_read_window_[window];
+        for (int page = 0; page < 4; ++page) read_pages_[window * 4 + page] = bytes ? bytes + page * 0x800 : nullptr;
+    }
 }
 
 VELNOR_FORCE_INLINE uint8_t Console::Read(uint16_t address) {
-    const uint8_t* memory = nullptr;
-    if (address < 0x2000) {
-        memory = ram_ + (address & 0x7FF);
-    } else if (address >= 0x6000) {
-        const uint8_t* window = board_->cpu_read_window_[address >> 13];
-        if (window) memory = window + (address & 0x1FFF);
-    }
+    const uint8_t* page = read_pages_[address >> 11];
     const uint64_t cycle = cycle_counter_ + 1;
-    if (memory && cycle < batch_end_) [[likely]] {
+    if (page && cycle < batch_end_) [[likely]] {
         cycle_counter_ = cycle;
-        return open_bus_ = *memory;
+        return open_bus_ = page[address & 0x7FF];
     }
     return Read_Slow(address);
 }
