@@ -198,6 +198,19 @@ public:
         Execute();
     }
 
+    // Steps until `stop()` holds after one, or the CPU halts: Step's loop
+    // for a bus nobody looks at between instructions.
+    template <class Stop>
+    void Run(Stop stop) {
+        do {
+            if (Halted) return;
+            if (take_nmi_prev_ | take_irq_prev_) [[unlikely]]
+                Interrupt_Sequence(false);
+            else
+                Execute();
+        } while (!stop());
+    }
+
     // True when the next Step will enter the interrupt sequence.
     bool Interrupt_Pending() const { return take_nmi_prev_ || take_irq_prev_; }
     // Nothing latched: no NMI edge waiting, no IRQ being acted on.
@@ -251,7 +264,7 @@ private:
         if (Poll_Changes(Bus_Lines())) [[unlikely]]
             Full_Poll();
     }
-    void Full_Poll() {
+    [[gnu::noinline]] void Full_Poll() {
         take_nmi_prev_ = nmi_detected_;
         take_irq_prev_ = irq_run_;
         Detect();

@@ -21,11 +21,17 @@ void Console::Run_Until(bool frame) {
         Run_Watched(frame);
         return;
     }
-    do {
-        if (cpu_.Halted) break;
-        if (Before_Instruction && !cpu_.Interrupt_Pending()) Before_Instruction(*this);
+    if (Before_Instruction) {
+        do {
+            if (cpu_.Halted) break;
+            if (!cpu_.Interrupt_Pending()) Before_Instruction(*this);
+            cpu_.Step();
+        } while (frame && !ppu_.frame_ready_);
+    } else if (frame) {
+        cpu_.Run([this] { return ppu_.frame_ready_; });
+    } else {
         cpu_.Step();
-    } while (frame && !ppu_.frame_ready_);
+    }
     Settle_Clock();
     batching_ = false;
     batch_end_ = 0;
