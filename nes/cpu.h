@@ -299,7 +299,13 @@ private:
     void Push(uint8_t value) { Write(uint16_t(0x100 | S--), value); }
     uint8_t Pull() { return Read(uint16_t(0x100 | ++S)); }
 
-    void Set_Nz(uint8_t v) { P = uint8_t((P & ~(Flag_N | Flag_Z)) | (v & Flag_N) | (v ? 0 : Flag_Z)); }
+    // N and Z of each value from a table: fewer instructions than working them out.
+    static constexpr std::array<uint8_t, 256> Nz_Flags = [] {
+        std::array<uint8_t, 256> flags{};
+        for (int v = 0; v < 256; ++v) flags[size_t(v)] = uint8_t((v & Flag_N) | (v ? 0 : Flag_Z));
+        return flags;
+    }();
+    void Set_Nz(uint8_t v) { P = uint8_t((P & ~(Flag_N | Flag_Z)) | Nz_Flags[v]); }
     void Set_Flag(uint8_t flag, bool on) { P = on ? uint8_t(P | flag) : uint8_t(P & ~flag); }
     void Set_P_From_Stack(uint8_t v) { P = uint8_t((v & ~Flag_B) | Flag_U); }
 
