@@ -41,6 +41,7 @@ VELNOR_FORCE_INLINE void Console::Settle_Clock() {
 // stop on the cycle's last dot changed it).
 VELNOR_FORCE_INLINE void Console::Plan_Batch() {
     lines_ = uint8_t(ppu_.nmi_output_ | Irq_Level() << 1);
+    if (ppu_.frame_ready_) cpu_.Look_Again();  // the frame may end after this instruction
     if (!batching_ || oam_dma_pending_ || apu_.dmc_dma_request_ || ppu_.nmi_output_ != ppu_.nmi_level_) {
         batch_end_ = 0;
         return;

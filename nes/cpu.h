@@ -199,17 +199,24 @@ public:
     }
 
     // Steps until `stop()` holds after one, or the CPU halts: Step's loop
-    // for a bus nobody looks at between instructions.
+    // for a bus nobody looks at between instructions. `stop()` is looked at
+    // only after a Look_Again (the bus calls it where the answer may change).
     template <class Stop>
     void Run(Stop stop) {
-        do {
-            if (Halted) return;
-            if (take_nmi_prev_ | take_irq_prev_) [[unlikely]]
-                Interrupt_Sequence(false);
-            else
-                Execute();
-        } while (!stop());
+        for (;;) {
+            if (attention_) [[unlikely]] {
+                if (stop()) return;
+                attention_ = Halted | take_nmi_prev_ | take_irq_prev_;
+                if (Halted) return;
+                if (take_nmi_prev_ | take_irq_prev_) {
+                    Interrupt_Sequence(false);
+                    continue;
+                }
+            }
+            Execute();
+        }
     }
+    void Look_Again() { attention_ = true; }
 
     // True when the next Step will enter the interrupt sequence.
     bool Interrupt_Pending() const { return take_nmi_prev_ || take_irq_prev_; }
@@ -224,6 +231,7 @@ public:
         io(nmi_line_prev_); io(nmi_detected_); io(take_nmi_prev_);
         io(irq_run_); io(take_irq_prev_);
         quiet_lines_ = masked_lines_ = Not_Quiet;
+        attention_ = true;
     }
 
 private:
@@ -268,6 +276,7 @@ private:
         take_nmi_prev_ = nmi_detected_;
         take_irq_prev_ = irq_run_;
         Detect();
+        attention_ |= take_nmi_prev_ | take_irq_prev_;
         const bool idle = !(nmi_detected_ | take_nmi_prev_ | irq_run_ | take_irq_prev_);
         const uint8_t lines = Bus_Lines();
         quiet_lines_ = idle && !(lines & 2) ? lines : Not_Quiet;
@@ -490,6 +499,7 @@ private:
 
     void Halt(uint8_t opcode) {
         Halted = true;
+        attention_ = true;
         Halt_Opcode = opcode;
         Halt_Address = uint16_t(Pc - 1);
         Pc = Halt_Address;
@@ -518,6 +528,10 @@ private:
     static constexpr uint8_t Not_Quiet = 0xFF;
     uint8_t quiet_lines_ = Not_Quiet;
     uint8_t masked_lines_ = Not_Quiet;
+    // Halted, an interrupt latched or Look_Again, for Run's one test an
+    // instruction; it may be set when none is (Run then looks again), never
+    // the reverse.
+    bool attention_ = true;
 };
 
 template <class Bus>
