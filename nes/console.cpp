@@ -1,8 +1,9 @@
 // The console's bus and its one clock. Every CPU cycle passes through Read or
-// Write (console_bus.h, for RAM and PRG) or Read_Io / Write_Io below, which
-// advance the APU one cycle and the PPU three dots around the access (PAL: a
-// fourth at the end of every fifth cycle), so a register read or write lands on the dot the hardware
-// would see it. The memory map is one ordered chain in Decode_Read /
+// Write (console_bus.h), which only count a RAM or PRG cycle inside a batch,
+// or Read_Slow / Write_Slow below, which bring the PPU and APU up to it and
+// then advance the APU one cycle and the PPU three dots around the access
+// (PAL: a fourth at the end of every fifth cycle), so a register read or
+// write lands on the dot the hardware would see it. The memory map is one ordered chain in Decode_Read /
 // Decode_Write; the DMA unit (OAM and DMC sample fetches) steals read cycles
 // from the CPU in Run_Dma. The CPU and its instruction loop are compiled in
 // cpu_console.cpp.
