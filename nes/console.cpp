@@ -1,8 +1,9 @@
 // The console's bus and its one clock. Every CPU cycle passes through Read or
-// Write (console_bus.h, for RAM and PRG) or Read_Io / Write_Io below, which
-// advance the APU one cycle and the PPU three dots around the access (PAL: a
-// fourth at the end of every fifth cycle), so a register read or write lands on the dot the hardware
-// would see it. The memory map is one ordered chain in Decode_Read /
+// Write (console_bus.h), which only count a RAM or PRG cycle inside a batch,
+// or Read_Slow / Write_Slow below, which bring the PPU and APU up to it and
+// then advance the APU one cycle and the PPU three dots around the access
+// (PAL: a fourth at the end of every fifth cycle), so a register read or
+// write lands on the dot the hardware would see it. The memory map is one ordered chain in Decode_Read /
 // Decode_Write; the DMA unit (OAM and DMC sample fetches) steals read cycles
 // from the CPU in Run_Dma. The CPU and its instruction loop are compiled in
 // cpu_console.cpp.
@@ -81,6 +82,9 @@ void Console::Power_On() {
     board_->Clear_Ram();
     open_bus_ = 0;
     cycle_counter_ = 0;
+    clocked_cycle_ = 0;
+    batching_ = false;
+    for (int page = 0; page < 4; ++page) read_pages_[page] = ram_;  // mirrored
     // PAL: 16 master clocks a CPU cycle, 5 a dot, so 16 dots every 5 cycles.
     extra_dot_cycle_ = region_ == nes::Region::Pal ? 5 : No_Extra_Dot;
     max_dots_per_cycle_ = region_ == nes::Region::Pal ? 4 : 3;
@@ -94,6 +98,7 @@ void Console::Power_On() {
     ppu_.Reset(true);
     apu_.Reset(true);
     board_->Reset(true);
+    Plan_Batch();  // the lines the CPU starts from
     cpu_.Power_On();
     Sync_Cheat_Windows();
 }
@@ -104,6 +109,8 @@ void Console::Reset() {
     ppu_.Reset(false);
     apu_.Reset(false);
     board_->Reset(false);
+    batching_ = false;
+    Plan_Batch();
     cpu_.Reset();
     Sync_Cheat_Windows();
 }
@@ -131,9 +138,10 @@ void Console::Run_Frame() {
 // goes past that.
 void Console::Loop_Back() {
     if (!skip_loops_ || ppu_.frame_ready_) return;  // the frame ended in this instruction
-    const Loop_Mark here{cpu_.Pc, cpu_.A, cpu_.X, cpu_.Y, cpu_.P, cpu_.S, Irq_Line()};
+    const Loop_Mark here{cpu_.Pc, cpu_.A, cpu_.X, cpu_.Y, cpu_.P, cpu_.S, Irq_Level()};
     if (here == loop_mark_ && impure_cycle_ <= loop_mark_cycle_ && cpu_.Interrupts_Idle() &&
         !oam_dma_pending_ && !apu_.dmc_dma_request_) {
+        Settle_Clock();
         const uint64_t period = cycle_counter_ - loop_mark_cycle_;
         uint64_t room = std::min<uint64_t>(apu_.Quiet_Cycles(), uint64_t(ppu_.Quiet_Dots()) / max_dots_per_cycle_);
         // A board's cycle counter that fires later: the line is still low after the skip.
@@ -151,6 +159,8 @@ void Console::Loop_Back() {
             apu_.Skip(cycles);
             ppu_.Advance(dots);
             skipped_cycles_ += cycles;
+            clocked_cycle_ = cycle_counter_;
+            Plan_Batch();
         }
     }
     loop_mark_ = here;
@@ -232,20 +242,66 @@ inline void Console::Clock_After_Access() {
         Extra_Dot();
 }
 
+[[gnu::noinline]] uint8_t Console::Read_Slow(uint16_t address) {
+    Settle_Clock();
+    if (oam_dma_pending_ | apu_.dmc_dma_request_) [[unlikely]]
+        Run_Dma(address);
+    const uint8_t* memory = nullptr;
+    if (address < 0x2000) {
+        memory = ram_ + (address & 0x7FF);
+    } else if (address >= 0x6000) {
+        const uint8_t* window = board_->cpu_read_window_[address >> 13];
+        if (window) memory = window + (address & 0x1FFF);
+    }
+    uint8_t value;
+    if (memory) {
+        // RAM and PRG: nothing but the CPU sees the access, so all three dots follow it.
+        ++cycle_counter_;
+        value = open_bus_ = *memory;
+        apu_.Cpu_Cycle();
+        ppu_.Tick(3);
+        if (cycle_counter_ == extra_dot_cycle_) [[unlikely]]
+            Extra_Dot();
+    } else {
+        value = Read_Io(address);
+    }
+    clocked_cycle_ = cycle_counter_;
+    Plan_Batch();
+    return value;
+}
+
+[[gnu::noinline]] void Console::Write_Slow(uint16_t address, uint8_t value) {
+    Settle_Clock();
+    if (address >= 0x2000) {
+        Write_Io(address, value);
+    } else {
+        ++cycle_counter_;
+        impure_cycle_ = cycle_counter_;
+        open_bus_ = value;
+        ram_[address & 0x7FF] = value;
+        apu_.Cpu_Cycle();
+        ppu_.Tick(3);
+        if (cycle_counter_ == extra_dot_cycle_) [[unlikely]]
+            Extra_Dot();
+    }
+    clocked_cycle_ = cycle_counter_;
+    Plan_Batch();
+}
+
 // The fourth dot comes last in its cycle, before the CPU samples /NMI.
 [[gnu::noinline]] void Console::Extra_Dot() {
     ppu_.Tick(1);
     extra_dot_cycle_ += 5;
 }
 
-[[gnu::noinline]] uint8_t Console::Read_Io(uint16_t address) {
+inline uint8_t Console::Read_Io(uint16_t address) {
     Clock_Before_Access<Read_Dots_Before>();
     const uint8_t value = Decode_Read(address);
     Clock_After_Access<Read_Dots_Before>();
     return value;
 }
 
-[[gnu::noinline]] void Console::Write_Io(uint16_t address, uint8_t value) {
+inline void Console::Write_Io(uint16_t address, uint8_t value) {
     Clock_Before_Access<Write_Dots_Before>();
     impure_cycle_ = cycle_counter_;
     Decode_Write(address, value);
@@ -589,6 +645,8 @@ bool Console::Load_State(const std::vector<uint8_t>& data, std::string& error) {
     State(io, version);
     if (version < 3) extra_dot_cycle_ = No_Extra_Dot;
     Sync_Cheat_Windows();  // the board mapped its banks anew
+    clocked_cycle_ = cycle_counter_;  // the loaded units stand at the loaded count
+    Plan_Batch();
     if (io.Ok() && io.At_End()) {
         Console_Cpu_To_Watched();
         return true;
@@ -601,6 +659,8 @@ bool Console::Load_State(const std::vector<uint8_t>& data, std::string& error) {
     restore(region);
     State(restore, State_Version);
     Sync_Cheat_Windows();
+    clocked_cycle_ = cycle_counter_;
+    Plan_Batch();
     return false;
 }
 

@@ -174,10 +174,17 @@ private:
     // The CPU's bus (console_bus.h, console.cpp): one call is one CPU cycle.
     uint8_t Read(uint16_t address);
     void Write(uint16_t address, uint8_t value);
+    uint8_t Read_Slow(uint16_t address);
+    void Write_Slow(uint16_t address, uint8_t value);
     uint8_t Read_Io(uint16_t address);
     void Write_Io(uint16_t address, uint8_t value);
-    bool Nmi_Line() const { return ppu_.nmi_output_; }
-    bool Irq_Line() const { return apu_.irq_ || board_->irq_ || cycle_counter_ >= board_->irq_at_; }
+    // The lines as the CPU samples them at the end of a cycle: as they stood
+    // after the last cycle run in full, which a batch of counted cycles
+    // can't change (Plan_Batch).
+    bool Nmi_Line() const { return lines_ & 1; }
+    bool Irq_Line() const { return lines_ >> 1; }
+    uint8_t Lines() const { return lines_; }
+    bool Irq_Level() const { return apu_.irq_ || board_->irq_ || cycle_counter_ >= board_->irq_at_; }
 
     // PAL: the cycle that ends with a fourth dot (every fifth one); never on
     // the other consoles, so the bus only compares it with the count.
@@ -291,6 +298,23 @@ private:
     Cpu<Watch_Bus> watch_cpu_{watch_bus_};
     Watch_Fanout watches_;  // watch_ is the one watch, or this when there are more
     void Point_Watch();
+
+    // Batched cycles (console_bus.h): RAM and PRG cycles before batch_end_
+    // only count; the PPU and APU have run up to clocked_cycle_ and catch up
+    // in Settle_Clock. Outside Run_Until everything is settled and every
+    // cycle runs in full (batch_end_ 0), as it does for a watched run or
+    // one with Before_Instruction.
+    void Settle_Clock();
+    void Plan_Batch();
+    uint64_t batch_end_ = 0;
+    uint64_t clocked_cycle_ = 0;
+    bool batching_ = false;
+    uint8_t lines_ = 0;  // bit 0 /NMI, bit 1 /IRQ asserted
+    // What a batched read finds, in 2 KiB pages ($0000-$1FFF RAM, the
+    // board's windows from $6000 as of the last Plan_Batch; null: not batched).
+    const uint8_t* read_pages_[32] = {};
+    const uint8_t* paged_windows_[5] = {};  // the windows read_pages_ holds
+    void Page_Windows();
 };
 
 // The CPU's code for this bus is compiled once, in cpu_console.cpp.

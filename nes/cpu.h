@@ -10,6 +10,8 @@
 //   void Write(uint16_t address, uint8_t value);  one write cycle
 //   bool Nmi_Line() const;             /NMI asserted (sampled for an edge)
 //   bool Irq_Line() const;             /IRQ asserted (level)
+//   uint8_t Lines() const;             optional: both at once, bit 0 /NMI,
+//                                      bit 1 /IRQ
 //   uint64_t Cpu_Cycles() const;       optional: cycles run so far, which
 //                                      shows a DMA that halted the CPU
 // The CPU owns only its registers and its interrupt-detection latches.
@@ -196,6 +198,26 @@ public:
         Execute();
     }
 
+    // Steps until `stop()` holds after one, or the CPU halts: Step's loop
+    // for a bus nobody looks at between instructions. `stop()` is looked at
+    // only after a Look_Again (the bus calls it where the answer may change).
+    template <class Stop>
+    void Run(Stop stop) {
+        for (;;) {
+            if (attention_) [[unlikely]] {
+                if (stop()) return;
+                attention_ = Halted | take_nmi_prev_ | take_irq_prev_;
+                if (Halted) return;
+                if (take_nmi_prev_ | take_irq_prev_) {
+                    Interrupt_Sequence(false);
+                    continue;
+                }
+            }
+            Execute();
+        }
+    }
+    void Look_Again() { attention_ = true; }
+
     // True when the next Step will enter the interrupt sequence.
     bool Interrupt_Pending() const { return take_nmi_prev_ || take_irq_prev_; }
     // Nothing latched: no NMI edge waiting, no IRQ being acted on.
@@ -208,6 +230,8 @@ public:
         io(Halted); io(Halt_Opcode); io(Halt_Address);
         io(nmi_line_prev_); io(nmi_detected_); io(take_nmi_prev_);
         io(irq_run_); io(take_irq_prev_);
+        quiet_lines_ = masked_lines_ = Not_Quiet;
+        attention_ = true;
     }
 
 private:
@@ -225,14 +249,38 @@ private:
     void Clear_Interrupt_State() {
         nmi_detected_ = take_nmi_prev_ = irq_run_ = take_irq_prev_ = false;
         nmi_line_prev_ = bus_.Nmi_Line();
+        quiet_lines_ = masked_lines_ = Not_Quiet;
+    }
+
+    VELNOR_FORCE_INLINE uint8_t Bus_Lines() const {
+        if constexpr (requires(const Bus& b) { b.Lines(); })
+            return bus_.Lines();
+        else
+            return uint8_t(bus_.Nmi_Line() | bus_.Irq_Line() << 1);
     }
 
     // End of a cycle (φ2): the edge and level detectors look at the lines,
     // and what they held is what the CPU acts on if this is its last cycle.
+    // Once a poll leaves nothing latched, the next one with the same lines
+    // changes nothing while /IRQ is not asserted (quiet_lines_ holds those
+    // lines), or while the I flag masks it (masked_lines_); so while the
+    // lines stay so the polls are passed over.
+    VELNOR_FORCE_INLINE bool Poll_Changes(uint8_t lines) const {
+        return lines != quiet_lines_ && (lines != masked_lines_ || !(P & Flag_I));
+    }
     VELNOR_FORCE_INLINE void Poll() {
+        if (Poll_Changes(Bus_Lines())) [[unlikely]]
+            Full_Poll();
+    }
+    [[gnu::noinline]] void Full_Poll() {
         take_nmi_prev_ = nmi_detected_;
         take_irq_prev_ = irq_run_;
         Detect();
+        attention_ |= take_nmi_prev_ | take_irq_prev_;
+        const bool idle = !(nmi_detected_ | take_nmi_prev_ | irq_run_ | take_irq_prev_);
+        const uint8_t lines = Bus_Lines();
+        quiet_lines_ = idle && !(lines & 2) ? lines : Not_Quiet;
+        masked_lines_ = idle && (P & Flag_I) ? lines : Not_Quiet;
     }
     // The detectors alone: a cycle that does not poll keeps what was polled.
     VELNOR_FORCE_INLINE void Detect() {
@@ -260,7 +308,13 @@ private:
     void Push(uint8_t value) { Write(uint16_t(0x100 | S--), value); }
     uint8_t Pull() { return Read(uint16_t(0x100 | ++S)); }
 
-    void Set_Nz(uint8_t v) { P = uint8_t((P & ~(Flag_N | Flag_Z)) | (v & Flag_N) | (v ? 0 : Flag_Z)); }
+    // N and Z of each value from a table: fewer instructions than working them out.
+    static constexpr std::array<uint8_t, 256> Nz_Flags = [] {
+        std::array<uint8_t, 256> flags{};
+        for (int v = 0; v < 256; ++v) flags[size_t(v)] = uint8_t((v & Flag_N) | (v ? 0 : Flag_Z));
+        return flags;
+    }();
+    void Set_Nz(uint8_t v) { P = uint8_t((P & ~(Flag_N | Flag_Z)) | Nz_Flags[v]); }
     void Set_Flag(uint8_t flag, bool on) { P = on ? uint8_t(P | flag) : uint8_t(P & ~flag); }
     void Set_P_From_Stack(uint8_t v) { P = uint8_t((v & ~Flag_B) | Flag_U); }
 
@@ -415,7 +469,10 @@ private:
             // showed up during the operand fetch waits one more instruction,
             // and one seen before it is taken even if the IRQ line has gone.
             bus_.Read(Pc);
-            Detect();
+            if (Poll_Changes(Bus_Lines())) {
+                Detect();
+                quiet_lines_ = masked_lines_ = Not_Quiet;
+            }
         }
         const bool back = target < Pc;
         Pc = target;
@@ -442,6 +499,7 @@ private:
 
     void Halt(uint8_t opcode) {
         Halted = true;
+        attention_ = true;
         Halt_Opcode = opcode;
         Halt_Address = uint16_t(Pc - 1);
         Pc = Halt_Address;
@@ -464,6 +522,16 @@ private:
 
     template <uint8_t Opcode>
     void Execute_Opcode();
+
+    // The lines (Bus_Lines) with which a poll leaves every latch as it is,
+    // whatever the I flag / while it is set; Not_Quiet when none do.
+    static constexpr uint8_t Not_Quiet = 0xFF;
+    uint8_t quiet_lines_ = Not_Quiet;
+    uint8_t masked_lines_ = Not_Quiet;
+    // Halted, an interrupt latched or Look_Again, for Run's one test an
+    // instruction; it may be set when none is (Run then looks again), never
+    // the reverse.
+    bool attention_ = true;
 };
 
 template <class Bus>

@@ -13,15 +13,28 @@ template class Cpu<Console>;
 void Console::Run_Until(bool frame) {
     if (!board_) return;
     stopped_by_watch_ = false;
+    // Batched cycles only where nothing looks between instructions.
+    batching_ = !(watch_ || record_events_ || Before_Instruction);
+    clocked_cycle_ = cycle_counter_;  // settled whenever no run is under way
+    Plan_Batch();
     if (watch_ || record_events_) [[unlikely]] {
         Run_Watched(frame);
         return;
     }
-    do {
-        if (cpu_.Halted) return;
-        if (Before_Instruction && !cpu_.Interrupt_Pending()) Before_Instruction(*this);
+    if (Before_Instruction) {
+        do {
+            if (cpu_.Halted) break;
+            if (!cpu_.Interrupt_Pending()) Before_Instruction(*this);
+            cpu_.Step();
+        } while (frame && !ppu_.frame_ready_);
+    } else if (frame) {
+        cpu_.Run([this] { return ppu_.frame_ready_; });
+    } else {
         cpu_.Step();
-    } while (frame && !ppu_.frame_ready_);
+    }
+    Settle_Clock();
+    batching_ = false;
+    batch_end_ = 0;
 }
 
 }  // namespace nes
