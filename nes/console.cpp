@@ -96,6 +96,7 @@ void Console::Power_On() {
     board_->Reset(true);
     cpu_.Power_On();
     Sync_Cheat_Windows();
+    ++run_breaks_;
 }
 
 void Console::Reset() {
@@ -106,6 +107,7 @@ void Console::Reset() {
     board_->Reset(false);
     cpu_.Reset();
     Sync_Cheat_Windows();
+    ++run_breaks_;
 }
 
 void Console::Run_Frame() {
@@ -591,6 +593,7 @@ bool Console::Load_State(const std::vector<uint8_t>& data, std::string& error) {
     Sync_Cheat_Windows();  // the board mapped its banks anew
     if (io.Ok() && io.At_End()) {
         Console_Cpu_To_Watched();
+        ++run_breaks_;
         return true;
     }
     error = "This save state is damaged or incomplete.";
