@@ -132,8 +132,11 @@ void Debugger::Step_Out(int max_frames) {
     Run_Target(Target::Out, max_frames);
 }
 
-void Debugger::Run_To(uint16_t address, int max_frames) {
+void Debugger::Run_To(uint16_t address, int max_frames) { Run_To_In_Bank(address, std::nullopt, max_frames); }
+
+void Debugger::Run_To_In_Bank(uint16_t address, std::optional<uint32_t> prg_offset, int max_frames) {
     target_pc_ = address;
+    target_prg_ = prg_offset;
     Run_Target(Target::Address, max_frames);
 }
 
@@ -266,7 +269,9 @@ bool Debugger::Execute(nes::Console& console, uint16_t pc) {
         case Target::Pause: Stop(Stop_Reason::Pause); return true;
         case Target::Over: reached = pc == target_pc_ && r.S >= target_stack_; break;
         case Target::Out: reached = r.S > target_stack_; break;
-        case Target::Address: reached = pc == target_pc_; break;
+        case Target::Address:
+            reached = pc == target_pc_ && (!target_prg_ || console.Prg_Rom_Offset(pc) == target_prg_);
+            break;
         case Target::Scanline:
             reached = ppu.Scanline() != target_line_ || ppu.Frame_Count() != target_frame_;
             break;
@@ -276,7 +281,8 @@ bool Debugger::Execute(nes::Console& console, uint16_t pc) {
             return true;
         }
         if (breakpoints_.Any(Break_Kind::Cpu_Execute) && breakpoints_.Watches(Break_Kind::Cpu_Execute, pc)) {
-            if (const int id = breakpoints_.Check(Break_Kind::Cpu_Execute, pc, Context_For(console, pc, opcode))) {
+            if (const int id = breakpoints_.Check(Break_Kind::Cpu_Execute, pc, Context_For(console, pc, opcode),
+                                                  console.Prg_Rom_Offset(pc))) {
                 Stop(Stop_Reason::Breakpoint, id, Break_Kind::Cpu_Execute, pc, opcode);
                 return true;
             }

@@ -17,11 +17,17 @@
 // next one). NMI and IRQ stop on the handler's first instruction, BRK on the
 // BRK itself, a halt where the CPU halted. Continuing never stops again on
 // the instruction it starts from.
+//
+// Banked code: a cursor line of the window belongs to a PRG-ROM byte, so
+// Run_To_In_Bank and breakpoints set on a line (Breakpoint::Prg_Offset)
+// stop only where the PC is at that address with that bank mapped in; an
+// address typed stops in any bank.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,11 +102,16 @@ public:
     void Step_Over(int max_frames = Step_Frames);    // a JSR runs to the instruction after it
     void Step_Out(int max_frames = Step_Frames);     // to the RTS/RTI leaving the current routine
     void Run_To(uint16_t address, int max_frames = Step_Frames);
+    // Run_To where the PRG-ROM byte at `address` is `prg_offset` (a line of
+    // banked code); nullopt: any bank, as Run_To.
+    void Run_To_In_Bank(uint16_t address, std::optional<uint32_t> prg_offset, int max_frames = Step_Frames);
     void Step_Scanline(int max_frames = Step_Frames);  // to the first instruction on another line
     void Step_Frame();                                // to the next vblank (the end of this frame)
 
     // JSR and interrupt entries not yet returned from, oldest first.
     const std::vector<Call_Frame>& Call_Stack() const { return calls_; }
+    // The PRG-ROM offset of the byte at a CPU address now (nes::Console::Prg_Rom_Offset).
+    std::optional<uint32_t> Prg_Offset(uint16_t address) const { return play_.Console().Prg_Rom_Offset(address); }
 
     // ---- Registers and memory ----
     nes::Cpu_Registers Registers() const { return play_.Console().Registers(); }
@@ -140,6 +151,7 @@ private:
 
     Target target_ = Target::None;
     uint16_t target_pc_ = 0;
+    std::optional<uint32_t> target_prg_;
     uint8_t target_stack_ = 0;
     int target_line_ = 0;
     uint64_t target_frame_ = 0;

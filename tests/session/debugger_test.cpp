@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -391,5 +392,81 @@ TEST_F(Debugger_Test, Frames_Cut_Short_Stay_One_Frame_Each) {
     plain.Console().Save_State(theirs);
     EXPECT_EQ(ours, theirs);
 }
+
+}  // namespace
+
+namespace {
+
+// tests/nes/roms/debug_banks.s: UxROM whose banks 0, 1 and 2 hold the same
+// routine at $8000 (each leaves its number in $10), called in turn from the
+// fixed bank; $11 counts the passes.
+class Banked_Debugger_Test : public ::testing::Test {
+protected:
+    session::Play_Session play;
+    static constexpr uint16_t Routine = 0x8000, Last_Bank = 0x10, Passes = 0x11;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(play.Open(std::string(VELNOR_NES_TEST_ROM_DIR) + "/debug_banks.nes", error)) << error;
+    }
+    uint16_t Pc() const { return play.Console().Registers().Pc; }
+    std::optional<uint32_t> Mapped() const { return play.Console().Prg_Rom_Offset(Routine); }
+};
+
+// Run to a line of bank 2's routine: the same address in banks 0 and 1
+// comes first each pass, and must not end the run.
+TEST_F(Banked_Debugger_Test, Run_To_A_Banked_Line_Stops_Only_In_Its_Bank) {
+    session::Debugger debugger(play);
+    debugger.Run_To(Routine);  // any bank: the first call, bank 0's
+    ASSERT_EQ(debugger.Last_Stop().Reason, Stop_Reason::Step);
+    EXPECT_EQ(Mapped(), std::optional<uint32_t>(0x0000));
+
+    for (const uint32_t bank : {2u, 1u, 0u, 2u}) {
+        SCOPED_TRACE(bank);
+        debugger.Run_To_In_Bank(Routine, bank * 0x4000);
+        ASSERT_EQ(debugger.Last_Stop().Reason, Stop_Reason::Step);
+        EXPECT_EQ(Pc(), Routine);
+        EXPECT_EQ(Mapped(), std::optional<uint32_t>(bank * 0x4000));
+        // The bank called before this one has just run its routine.
+        EXPECT_EQ(debugger.Peek(Memory_Space::Cpu, Last_Bank), (bank + 2) % 3);
+    }
+    // A byte no bank maps at that address is never reached.
+    debugger.Run_To_In_Bank(Routine, 0xC000, 3);
+    EXPECT_EQ(debugger.Last_Stop().Reason, Stop_Reason::Limit);
+}
+
+TEST_F(Banked_Debugger_Test, A_Breakpoint_Of_A_Bank_Stops_Once_A_Pass_And_A_Typed_One_In_Each_Bank) {
+    session::Debugger debugger(play);
+    std::string error;
+    const int bound = debugger.Breakpoints().Add(Break_Kind::Cpu_Execute, Routine, Routine, "", error, true, 0x4000);
+    ASSERT_NE(bound, 0) << error;
+    int passes = -1;
+    for (int stop = 0; stop < 4; ++stop) {
+        ASSERT_TRUE(debugger.Run(4));
+        ASSERT_EQ(debugger.Last_Stop().Breakpoint_Id, bound);
+        EXPECT_EQ(Mapped(), std::optional<uint32_t>(0x4000));
+        const int now = debugger.Peek(Memory_Space::Cpu, Passes);
+        if (passes >= 0) EXPECT_EQ(now, uint8_t(passes + 1));  // one stop a pass, not three
+        passes = now;
+        debugger.Continue();
+    }
+    EXPECT_EQ(debugger.Breakpoints().Find(bound)->Hits, 4u);
+
+    debugger.Breakpoints().Clear();
+    const int typed = debugger.Breakpoints().Add(Break_Kind::Cpu_Execute, Routine, Routine, "", error);
+    std::vector<uint32_t> banks;
+    for (int stop = 0; stop < 3; ++stop) {
+        ASSERT_TRUE(debugger.Run(4));
+        ASSERT_EQ(debugger.Last_Stop().Breakpoint_Id, typed);
+        banks.push_back(Mapped().value_or(~0u));
+        debugger.Continue();
+    }
+    // From bank 1's stop on: banks 2, 0 and 1, each in its turn.
+    EXPECT_EQ(banks, (std::vector<uint32_t>{0x8000, 0x0000, 0x4000}));
+}
+
+}  // namespace
+
+namespace {
 
 }  // namespace
