@@ -125,8 +125,9 @@ Nes_Debugger_Window::Nes_Debugger_Window(Nes_Player& player, QWidget* owner)
             return;
         }
         const uint16_t address = uint16_t(item->data(Qt::UserRole).toUInt());
+        const QVariant prg = item->data(Prg_Role);
         if (!Player.Debugger() || !Player.Loaded()) return;
-        Player.Debugger()->Run_To(address);
+        Player.Debugger()->Run_To_In_Bank(address, prg.isValid() ? std::optional<uint32_t>(prg.toUInt()) : std::nullopt);
         Player.After_Debugger_Step();
         Refresh();
     });
@@ -478,7 +479,8 @@ void Nes_Debugger_Window::Fill_Disassembly() {
         for (int b = 0; b < 3; ++b)
             bytes += b < length ? Hex(console.Peek_Memory(nes::Memory_Space::Cpu, uint16_t(at + b)), 2) + ' '
                                 : QStringLiteral("   ");
-        const bool mark = d.Breakpoints().Watches(session::Break_Kind::Cpu_Execute, at);
+        const std::optional<uint32_t> prg = console.Prg_Rom_Offset(at);
+        const bool mark = d.Breakpoints().Stops_At(session::Break_Kind::Cpu_Execute, at, prg);
         const QString line = QStringLiteral("%1%2 %3 %4  %5")
                                  .arg(mark ? QChar('*') : QChar(' '))
                                  .arg(at == pc ? QChar('>') : QChar(' '))
@@ -487,6 +489,7 @@ void Nes_Debugger_Window::Fill_Disassembly() {
                                  .arg(QString::fromStdString(Nes_Labelled_Instruction(text, Names)));
         auto* item = new QListWidgetItem(line, Disassembly);
         item->setData(Qt::UserRole, unsigned(at));
+        if (prg) item->setData(Prg_Role, unsigned(*prg));
         if (mark) item->setForeground(QColor(180, 0, 0));
         if (at == pc) {
             item->setBackground(QColor(255, 240, 150));
@@ -566,7 +569,9 @@ void Nes_Debugger_Window::Fill_Breakpoints() {
         const Qt::CheckState state = b.Enabled ? Qt::Checked : Qt::Unchecked;
         if (on->checkState() != state || !on->data(Qt::CheckStateRole).isValid()) on->setCheckState(state);
         if (on->data(Qt::UserRole).toInt() != b.Id) on->setData(Qt::UserRole, b.Id);
-        put(1, QString::fromLatin1(Kind_Captions[int(b.Kind)]), false);
+        QString kind = QString::fromLatin1(Kind_Captions[int(b.Kind)]);
+        if (b.Prg_Offset) kind += QStringLiteral(" in PRG $%1").arg(Hex(*b.Prg_Offset, 5));
+        put(1, kind, false);
         const int digits = 4;
         put(2, b.First == b.Last ? Hex(b.First, digits) : Hex(b.First, digits) + '-' + Hex(b.Last, digits), true);
         put(3, QString::fromStdString(b.When.Text()), true);
@@ -645,19 +650,39 @@ void Nes_Debugger_Window::Breakpoint_Edited(int row, int column) {
     QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
 }
 
+// A line's breakpoint belongs to its bank; one typed at the line's
+// address (any bank) is taken off by the line too.
 void Nes_Debugger_Window::Toggle_Breakpoint_At_Cursor() {
     session::Debugger* d = Player.Debugger();
     const QListWidgetItem* item = Disassembly->currentItem();
     if (!d || !item || !item->data(Qt::UserRole).isValid()) return;
     const uint16_t address = uint16_t(item->data(Qt::UserRole).toUInt());
-    for (const session::Breakpoint& b : d->Breakpoints().All())
-        if (b.Kind == session::Break_Kind::Cpu_Execute && b.First == address && b.Last == address) {
-            d->Breakpoints().Remove(b.Id);
-            Save_Breakpoints();
-            Refresh();
-            return;
-        }
-    Add_Breakpoint(int(session::Break_Kind::Cpu_Execute), Hex(address, 4), QString());
+    const QVariant prg_data = item->data(Prg_Role);
+    const std::optional<uint32_t> prg = prg_data.isValid() ? std::optional<uint32_t>(prg_data.toUInt()) : std::nullopt;
+    session::Breakpoint_List& list = d->Breakpoints();
+    int id = list.Exactly_At(session::Break_Kind::Cpu_Execute, address, prg);
+    if (!id && prg) id = list.Exactly_At(session::Break_Kind::Cpu_Execute, address, std::nullopt);
+    if (id) {
+        list.Remove(id);
+        Save_Breakpoints();
+        Refresh();
+        return;
+    }
+    Add_Line_Breakpoint(address, prg);
+}
+
+bool Nes_Debugger_Window::Add_Line_Breakpoint(uint16_t address, std::optional<uint32_t> prg_offset) {
+    session::Debugger* d = Player.Debugger();
+    if (!d) return false;
+    std::string error;
+    if (d->Breakpoints().Add(session::Break_Kind::Cpu_Execute, address, address, {}, error, true, prg_offset) == 0) {
+        Breakpoint_Error->setText(QString::fromStdString(error));
+        return false;
+    }
+    Breakpoint_Error->clear();
+    Save_Breakpoints();
+    Refresh();
+    return true;
 }
 
 void Nes_Debugger_Window::Toggle_Trace() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "session/labels.h"
@@ -39,8 +40,11 @@ public:
     // The disassembly's lines (one a row; a label gets a row of its own,
     // "name:", above its instruction), starting with two marks: '*' for a
     // breakpoint, '>' for the instruction about to run; each instruction
-    // row's address is its item's Qt::UserRole.
+    // row's address is its item's Qt::UserRole, and where PRG-ROM is mapped
+    // there, the offset of its byte Prg_Role (the bank the line shows: Run
+    // to Cursor and a breakpoint set on the line belong to it).
     QListWidget* Disassembly = nullptr;
+    static constexpr int Prg_Role = Qt::UserRole + 1;
     QListWidget* Calls = nullptr;
     QLabel* Stop_Text = nullptr;
     // A, X, Y, S, P, PC in hexadecimal.
@@ -93,6 +97,7 @@ private:
     void Load_Files();
     void Apply_Break_Boxes();
     void Rebuild_Names();
+    bool Add_Line_Breakpoint(uint16_t address, std::optional<uint32_t> prg_offset);
     void Set_Label();
     void Save_Breakpoints();
     void Fill_Disassembly();

@@ -74,6 +74,31 @@ class Nes_Debugger_Window_Test : public QObject {
         QVERIFY2(Window->Nes->Open(Rom.toStdString(), error), error.c_str());
     }
 
+    // tests/nes/roms/debug_banks.s: the same routine at $8000 in banks 0-2,
+    // called in turn; $10 the last bank's number, $11 the passes.
+    void Open_Banked() {
+        QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n"));
+        Window->Menu_Emu_Limit_Speed->setChecked(false);
+        Rom = Roms.filePath(QStringLiteral("debug_banks.nes"));
+        for (const char* beside : {".nes", ".breakpoints.txt", ".labels.txt"})
+            QFile::remove(Roms.filePath(QStringLiteral("debug_banks") + QString::fromLatin1(beside)));
+        const QString source = QStringLiteral(VELNOR_NES_TEST_ROM_DIR "/debug_banks.nes");
+        QVERIFY2(QFile::copy(source, Rom), qPrintable(source));
+        std::string error;
+        QVERIFY2(Window->Nes->Open(Rom.toStdString(), error), error.c_str());
+    }
+    static int Row_Of(Nes_Debugger_Window* w, uint16_t address) {
+        for (int i = 0; i < w->Disassembly->count(); ++i)
+            if (w->Disassembly->item(i)->data(Qt::UserRole).isValid() &&
+                w->Disassembly->item(i)->data(Qt::UserRole).toUInt() == address)
+                return i;
+        return -1;
+    }
+    QString Beside(const char* ending) {
+        QFile file(Roms.filePath(QStringLiteral("debug_banks") + QString::fromLatin1(ending)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     Nes_Debugger_Window* Open_Debugger() {
         Window->Menu_Emu_Debugg->trigger();
         QCoreApplication::processEvents();
@@ -243,6 +268,53 @@ private slots:
         w->Frame_Button->click();
         QVERIFY(Console().Picture_Unit().Frame_Count() > frame || Console().Picture_Unit().Scanline() >= 241);
         QVERIFY(w->Stop_Text->text().startsWith(QStringLiteral("Stepped")));
+    }
+
+    // A line of banked code belongs to its bank: a breakpoint toggled on it
+    // and Run to Cursor stop only with that bank mapped.
+    void Banked_Lines_Stop_Only_In_Their_Bank() {
+        Open_Banked();
+        Nes_Debugger_Window* w = Open_Debugger();
+        QVERIFY(w);
+        QVERIFY(Core()->Paused());
+        const nes::Console& c = Console();
+        Core()->Run_To(0x8000);  // the first call: bank 0's routine
+        w->Refresh();
+        QCOMPARE(c.Prg_Rom_Offset(0x8000), std::optional<uint32_t>(0));
+        int row = Row_Of(w, 0x8000);
+        QVERIFY(row >= 0);
+        QCOMPARE(w->Disassembly->item(row)->data(Nes_Debugger_Window::Prg_Role).toUInt(), 0u);
+
+        // Toggled on the line: bound to bank 0, said so in the table and the file.
+        w->Disassembly->setCurrentRow(row);
+        emit w->Disassembly->itemDoubleClicked(w->Disassembly->item(row));
+        QCOMPARE(Core()->Breakpoints().All().size(), size_t{1});
+        QCOMPARE(Core()->Breakpoints().All()[0].Prg_Offset, std::optional<uint32_t>(0));
+        QVERIFY2(w->Breakpoint_Table->item(0, 1)->text().contains(QStringLiteral("PRG $00000")),
+                 qPrintable(w->Breakpoint_Table->item(0, 1)->text()));
+        QVERIFY2(Beside(".breakpoints.txt").contains(QStringLiteral("exec $8000 prg $00000 on")),
+                 qPrintable(Beside(".breakpoints.txt")));
+        for (int stop = 0; stop < 3; ++stop) {
+            const uint8_t passes = c.Peek(0x11);
+            Core()->Continue();
+            QVERIFY(Core()->Run(4));
+            QCOMPARE(c.Prg_Rom_Offset(0x8000), std::optional<uint32_t>(0));
+            QCOMPARE(c.Peek(0x11), uint8_t(passes + 1));  // once a pass, not in banks 1 and 2
+        }
+        w->Refresh();
+        row = Row_Of(w, 0x8000);
+        QCOMPARE(w->Disassembly->item(row)->text()[0], QChar('*'));
+        // Toggled again: gone.
+        w->Disassembly->setCurrentRow(row);
+        emit w->Disassembly->itemDoubleClicked(w->Disassembly->item(row));
+        QVERIFY(Core()->Breakpoints().Empty());
+
+        // Run to Cursor on bank 0's line: past banks 1 and 2, to bank 0 again.
+        w->Disassembly->setCurrentRow(Row_Of(w, 0x8000));
+        w->Cursor_Button->click();
+        QCOMPARE(Pc(), uint16_t(0x8000));
+        QCOMPARE(c.Prg_Rom_Offset(0x8000), std::optional<uint32_t>(0));
+        QCOMPARE(int(c.Peek(0x10)), 2);  // bank 2's routine ran last
     }
 
     // A breakpoint typed into the panel stops the run where it says, counts
