@@ -341,18 +341,35 @@ void Nes_Debugger_Window::Load_Files() {
 }
 
 void Nes_Debugger_Window::Rebuild_Names() {
-    Names.clear();
-    for (const session::Label* label : Labels.All()) {
-        if (label->Name.empty()) continue;
-        if (label->Memory == session::Label_Memory::Cpu && label->Address <= 0xFFFF)
-            Names.emplace(uint16_t(label->Address), label->Name);
-        else if (label->Memory == session::Label_Memory::Prg_Rom && label->Cpu_Address)
-            Names.emplace(*label->Cpu_Address, label->Name);
+    Cpu_Names.clear();
+    Names_Placed = false;
+    for (const session::Label* label : Labels.Starting_In(session::Label_Memory::Cpu, 0, 0xFFFF))
+        if (!label->Name.empty()) Cpu_Names.emplace(uint16_t(label->Address), label->Name);
+    Place_Names();
+}
+
+// A PRG-ROM label is shown where its bank is mapped now, whatever CPU
+// address its file gave: each 8 KiB window of PRG-ROM gets the labels of
+// the bytes it shows.
+void Nes_Debugger_Window::Place_Names() {
+    std::optional<uint32_t> banks[5];
+    if (Player.Loaded())
+        for (int w = 0; w < 5; ++w) banks[w] = Player.Session().Console().Prg_Rom_Offset(uint16_t(0x6000 + w * 0x2000));
+    if (Names_Placed && std::equal(banks, banks + 5, Placed_Banks)) return;  // the same banks as last time
+    std::copy(banks, banks + 5, Placed_Banks);
+    Names_Placed = true;
+    Names = Cpu_Names;
+    for (int w = 0; w < 5; ++w) {
+        const uint32_t window = 0x6000 + uint32_t(w) * 0x2000;
+        const std::optional<uint32_t> first = banks[w];
+        if (!first) continue;
+        for (const session::Label* label : Labels.Starting_In(session::Label_Memory::Prg_Rom, *first, *first + 0x1FFF))
+            if (!label->Name.empty()) Names[uint16_t(window + (label->Address - *first))] = label->Name;
     }
 }
 
-// A label set here names the CPU address of the chosen line (the console
-// offers no map from a CPU address to the PRG-ROM byte behind it).
+// A line of PRG-ROM gets a label of its byte in PRG-ROM, so it names that
+// bank's code only; RAM and registers keep CPU addresses.
 void Nes_Debugger_Window::Set_Label() {
     const QListWidgetItem* item = Disassembly->currentItem();
     if (!Player.Loaded() || !item || !item->data(Qt::UserRole).isValid()) {
@@ -360,18 +377,33 @@ void Nes_Debugger_Window::Set_Label() {
         return;
     }
     const uint16_t address = uint16_t(item->data(Qt::UserRole).toUInt());
-    const session::Label_Place place{session::Label_Memory::Cpu, address};
+    const QVariant prg = item->data(Prg_Role);
+    const session::Label_Place cpu_place{session::Label_Memory::Cpu, address};
+    const session::Label_Place place =
+        prg.isValid() ? session::Label_Place{session::Label_Memory::Prg_Rom, prg.toUInt()} : cpu_place;
     const std::string name = Label_Edit->text().trimmed().toStdString();
     std::string error;
     if (name.empty()) {
-        if (!Labels.Remove(place)) return;
+        // The line's label goes, whichever of the two it is.
+        if (!Labels.Remove(place) && !Labels.Remove(cpu_place)) return;
     } else {
         session::Label label;
-        label.Memory = session::Label_Memory::Cpu;
-        label.Address = address;
+        label.Memory = place.Memory;
+        label.Address = place.Address;
+        if (prg.isValid()) label.Cpu_Address = address;
         label.Name = name;
-        if (const session::Label* old = Labels.At(place)) label.Comment = old->Comment;
+        const session::Label* old = Labels.At(place);
+        // A label of the CPU address on a banked line moves to the line's bank.
+        const session::Label* old_cpu = place != cpu_place ? Labels.At(cpu_place) : nullptr;
+        if (old) label.Comment = old->Comment;
+        else if (old_cpu) label.Comment = old_cpu->Comment;
+        std::optional<session::Label> moved;
+        if (old_cpu) {
+            moved = *old_cpu;
+            Labels.Remove(cpu_place);
+        }
         if (!Labels.Set(label, error)) {
+            if (moved) Labels.Set(*moved, error);
             Stop_Text->setText(QString::fromStdString(error));
             return;
         }
@@ -399,6 +431,7 @@ void Nes_Debugger_Window::Refresh() {
         Stop_Text->setText(Player.Loaded() ? QString() : QStringLiteral("No cartridge is in."));
         return;
     }
+    Place_Names();
     Fill_Disassembly();
     Fill_Registers();
     Fill_Breakpoints();
@@ -684,6 +717,7 @@ bool Nes_Debugger_Window::Add_Line_Breakpoint(uint16_t address, std::optional<ui
     Refresh();
     return true;
 }
+
 
 void Nes_Debugger_Window::Toggle_Trace() {
     session::Debugger* d = Player.Debugger();

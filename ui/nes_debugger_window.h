@@ -42,7 +42,7 @@ public:
     // breakpoint, '>' for the instruction about to run; each instruction
     // row's address is its item's Qt::UserRole, and where PRG-ROM is mapped
     // there, the offset of its byte Prg_Role (the bank the line shows: Run
-    // to Cursor and a breakpoint set on the line belong to it).
+    // to Cursor, a breakpoint and a label set on the line belong to it).
     QListWidget* Disassembly = nullptr;
     static constexpr int Prg_Role = Qt::UserRole + 1;
     QListWidget* Calls = nullptr;
@@ -74,7 +74,9 @@ public:
     QLabel* Trace_Text = nullptr;
 
     // The chosen line's label: typed in and set (an empty name removes it),
-    // kept in the cartridge's .labels.txt.
+    // kept in the cartridge's .labels.txt: bound to the line's PRG-ROM byte
+    // on banked code (shown only where that bank is mapped), to the CPU
+    // address on RAM and registers.
     QLineEdit* Label_Edit = nullptr;
     QPushButton* Label_Button = nullptr;
 
@@ -89,7 +91,12 @@ protected:
 private:
     Nes_Player& Player;
     session::Label_Table Labels;
-    std::map<uint16_t, std::string> Names;  // CPU address -> label, for the disassembly
+    std::map<uint16_t, std::string> Cpu_Names;  // the labels of CPU addresses
+    // CPU address -> label for the disassembly now: Cpu_Names, and over them
+    // the PRG-ROM labels of the banks mapped in (Place_Names, each refresh).
+    std::map<uint16_t, std::string> Names;
+    std::optional<uint32_t> Placed_Banks[5];  // the PRG-ROM at $6000-$FFFF that Names was placed for
+    bool Names_Placed = false;
     uint16_t Top = 0;
     bool Top_Set = false;
     bool Filling = false;  // the table is being filled: its change signals are not the player's
@@ -97,6 +104,7 @@ private:
     void Load_Files();
     void Apply_Break_Boxes();
     void Rebuild_Names();
+    void Place_Names();
     bool Add_Line_Breakpoint(uint16_t address, std::optional<uint32_t> prg_offset);
     void Set_Label();
     void Save_Breakpoints();

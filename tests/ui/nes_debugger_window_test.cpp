@@ -317,6 +317,43 @@ private slots:
         QCOMPARE(int(c.Peek(0x10)), 2);  // bank 2's routine ran last
     }
 
+    // A label set on a line of banked code is the bank's: shown only where
+    // that bank is mapped, kept as a PRG-ROM offset. A line of RAM keeps its
+    // CPU address.
+    void Banked_Lines_Get_Labels_Of_Their_Bank() {
+        Open_Banked();
+        Nes_Debugger_Window* w = Open_Debugger();
+        QVERIFY(w);
+        Core()->Run_To(0x8000);  // bank 0's routine
+        w->Refresh();
+        int row = 0;
+
+        // A label on bank 0's STA: the bank's, not the address's.
+        w->Disassembly->setCurrentRow(Row_Of(w, 0x8002));
+        w->Label_Edit->setText(QStringLiteral("store_bank0"));
+        w->Label_Button->click();
+        QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("prg $0002 @$8002 store_bank0")),
+                 qPrintable(Beside(".labels.txt")));
+        row = Row_Of(w, 0x8002);
+        QCOMPARE(w->Disassembly->item(row - 1)->text(), QStringLiteral("store_bank0:"));
+        Core()->Run_To_In_Bank(0x8000, 0x4000);  // bank 1 in: the same address, no label
+        w->Refresh();
+        row = Row_Of(w, 0x8002);
+        QVERIFY(row > 0);
+        QVERIFY2(!w->Disassembly->item(row - 1)->text().endsWith(':'), qPrintable(w->Disassembly->item(row - 1)->text()));
+        Core()->Run_To_In_Bank(0x8000, 0);
+        w->Refresh();
+        row = Row_Of(w, 0x8002);
+        QCOMPARE(w->Disassembly->item(row - 1)->text(), QStringLiteral("store_bank0:"));
+
+        // A line of RAM: a CPU label.
+        Set_Register(w, 5, QStringLiteral("0010"));
+        w->Disassembly->setCurrentRow(Row_Of(w, 0x0010));
+        w->Label_Edit->setText(QStringLiteral("ram_line"));
+        w->Label_Button->click();
+        QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("cpu $0010 ram_line")), qPrintable(Beside(".labels.txt")));
+    }
+
     // A breakpoint typed into the panel stops the run where it says, counts
     // its hit, marks its line, goes to the cartridge's file and comes back
     // from it. While stopped the console stands still and nothing keeps the
