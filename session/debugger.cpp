@@ -18,7 +18,9 @@ uint16_t Peek_Word(const nes::Console& console, uint16_t address) {
 constexpr size_t Trace_Buffer = size_t(1) << 20;
 }  // namespace
 
-Debugger::Debugger(Play_Session& play) : play_(play) { play_.Console().Add_Watch(this); }
+Debugger::Debugger(Play_Session& play) : play_(play) {
+    play_.Console().Add_Watch(this);
+}
 
 Debugger::~Debugger() {
     play_.Console().Remove_Watch(this);
@@ -34,12 +36,25 @@ Frame_Result Debugger::Run_Frame(const Frame_Input& input) {
     return Run_One();
 }
 
+// The console was powered on, reset or given a state since the debugger last
+// looked: what it knew of the run before is no longer the run's.
+void Debugger::Follow_Run_Breaks() {
+    nes::Console& console = play_.Console();
+    if (console.Run_Breaks() == run_breaks_) return;
+    run_breaks_ = console.Run_Breaks();
+    calls_.clear();
+    mid_frame_ = false;
+    if (console.Recording_Events()) console.Record_Events(true);  // the frame under way began in another run
+}
+
+
 // A frame the session runs, or the rest of one a stop cut short: the
 // session counted, recorded and collected that frame when it began, so its
 // rest runs on the console alone (the pads it was given still held), and a
 // movie keeps one frame a frame.
 Frame_Result Debugger::Run_One() {
     nes::Console& console = play_.Console();
+    Follow_Run_Breaks();
     in_run_ = true;
     Frame_Result result;
     if (mid_frame_) {
@@ -98,6 +113,7 @@ void Debugger::Run_Target(Target target, int max_frames) {
 
 void Debugger::Step_Into() {
     if (!play_.Loaded()) return;
+    Follow_Run_Breaks();
     paused_ = false;
     stop_ = {};
     target_ = Target::None;
@@ -253,6 +269,7 @@ bool Debugger::Execute(nes::Console& console, uint16_t pc) {
     // Paused, yet something runs the console (the session's further frames
     // in one call: fast-forward, run-ahead): it stands still at once.
     if (paused_) return true;
+    if (console.Run_Breaks() != run_breaks_) Follow_Run_Breaks();
     const nes::Ppu& ppu = console.Picture_Unit();
     if (!frozen_.empty() && ppu.Frame_Count() != frozen_frame_) Apply_Freezes();
     const nes::Cpu_Registers r = console.Registers();

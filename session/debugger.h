@@ -22,6 +22,12 @@
 // Run_To_In_Bank and breakpoints set on a line (Breakpoint::Prg_Offset)
 // stop only where the PC is at that address with that bank mapped in; an
 // address typed stops in any bank.
+//
+// What the debugger knows of the run is the run's: where the console was
+// powered on, reset or given a state (nes::Console::Run_Breaks), the call
+// stack and a frame cut short are dropped, and the event record starts
+// again. Breakpoints, freezes and hit counts stay: they are the player's
+// for this cartridge (a new cartridge gets a new debugger).
 #pragma once
 
 #include <cstdint>
@@ -109,7 +115,10 @@ public:
     void Step_Frame();                                // to the next vblank (the end of this frame)
 
     // JSR and interrupt entries not yet returned from, oldest first.
-    const std::vector<Call_Frame>& Call_Stack() const { return calls_; }
+    const std::vector<Call_Frame>& Call_Stack() {
+        Follow_Run_Breaks();
+        return calls_;
+    }
     // The PRG-ROM offset of the byte at a CPU address now (nes::Console::Prg_Rom_Offset).
     std::optional<uint32_t> Prg_Offset(uint16_t address) const { return play_.Console().Prg_Rom_Offset(address); }
 
@@ -160,6 +169,9 @@ private:
     bool mid_frame_ = false; // a stop cut the console's frame short
 
     std::vector<Call_Frame> calls_;
+    // The console's Run_Breaks() the above belong to; none at first, so a new
+    // debugger starts the event record again (a new cartridge's first frame).
+    uint64_t run_breaks_ = ~uint64_t(0);
     std::map<std::pair<nes::Memory_Space, uint32_t>, uint8_t> frozen_;
     uint64_t frozen_frame_ = ~uint64_t(0);
 
@@ -174,6 +186,7 @@ private:
               uint8_t value = 0);
     void Run_Target(Target target, int max_frames);
     Frame_Result Run_One();
+    void Follow_Run_Breaks();
     void Apply_Freezes();
     Condition_Context Context_For(const nes::Console& console, uint16_t address, uint8_t value) const;
     bool Access(Break_Kind kind, nes::Console& console, uint16_t address, uint8_t value);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -468,5 +469,48 @@ TEST_F(Banked_Debugger_Test, A_Breakpoint_Of_A_Bank_Stops_Once_A_Pass_And_A_Type
 }  // namespace
 
 namespace {
+
+// What the debugger knew of the run goes where the run breaks (reset,
+// power, a state); the player's freezes and breakpoints stay.
+TEST_F(Debugger_Test, A_Reset_Power_Or_State_Drops_The_Call_Stack_And_The_Event_Record) {
+    session::Debugger debugger(play);
+    std::vector<uint8_t> state;
+    debugger.Run(2);
+    play.State_Bytes(state);
+    std::string error;
+    ASSERT_TRUE(debugger.Freeze(Memory_Space::Cpu, 0x0400, 0x5A));
+    ASSERT_NE(debugger.Breakpoints().Add(Break_Kind::Cpu_Execute, Inner, Inner, "", error), 0);
+    nes::Console& console = play.Console();
+    console.Record_Events(true);
+
+    const struct {
+        const char* Name;
+        std::function<void()> Break;
+    } breaks[] = {
+        {"reset", [&] { play.Reset(); }},
+        {"power", [&] { play.Hard_Reset(); }},
+        {"state", [&] { ASSERT_TRUE(play.Load_State_Bytes(state, error)) << error; }},
+    };
+    for (const auto& b : breaks) {
+        SCOPED_TRACE(b.Name);
+        debugger.Continue();
+        ASSERT_TRUE(debugger.Run(6));  // at Inner, two calls deep, part of a frame recorded
+        ASSERT_EQ(debugger.Call_Stack().size(), 2u);
+        ASSERT_FALSE(console.Events_So_Far().empty());
+        b.Break();
+        EXPECT_TRUE(debugger.Call_Stack().empty());
+        EXPECT_TRUE(console.Events_So_Far().empty());
+        EXPECT_TRUE(console.Frame_Events().empty());
+        EXPECT_EQ(debugger.Frozen_Count(), 1u);
+        EXPECT_EQ(debugger.Breakpoints().All().size(), 1u);
+        // The run goes on from the break: a frame, the freeze held in it.
+        debugger.Breakpoints().Set_Enabled(debugger.Breakpoints().All()[0].Id, false);
+        debugger.Continue();
+        debugger.Run(2);
+        EXPECT_EQ(debugger.Peek(Memory_Space::Cpu, 0x0400), 0x5A);
+        EXPECT_FALSE(console.Frame_Events().empty());
+        debugger.Breakpoints().Set_Enabled(debugger.Breakpoints().All()[0].Id, true);
+    }
+}
 
 }  // namespace
