@@ -33,7 +33,7 @@ Debugger::~Debugger() {
 Frame_Result Debugger::Run_Frame(const Frame_Input& input) {
     input_ = input;
     if (paused_) return {};
-    return Run_One();
+    return Run_One(false);
 }
 
 // The console was powered on, reset or given a state since the debugger last
@@ -47,21 +47,29 @@ void Debugger::Follow_Run_Breaks() {
     if (console.Recording_Events()) console.Record_Events(true);  // the frame under way began in another run
 }
 
+Frame_Input Debugger::Step_Input() const {
+    Frame_Input input = input_;
+    input.Rewind = input.Fast_Forward = false;
+    return input;
+}
 
 // A frame the session runs, or the rest of one a stop cut short: the
 // session counted, recorded and collected that frame when it began, so its
-// rest runs on the console alone (the pads it was given still held), and a
-// movie keeps one frame a frame.
-Frame_Result Debugger::Run_One() {
+// rest runs on the console alone with what the player holds now (a movie's
+// frame keeps its own input), and a movie keeps one frame a frame. A step
+// is never rewound or fast-forwarded.
+Frame_Result Debugger::Run_One(bool step) {
     nes::Console& console = play_.Console();
     Follow_Run_Breaks();
     in_run_ = true;
     Frame_Result result;
+    const Frame_Input input = step ? Step_Input() : input_;
     if (mid_frame_) {
+        play_.Hold_Input(input);
         console.Run_Frame();
         result.Halted = console.Halted();
     } else {
-        result = play_.Run_Frame(input_);
+        result = play_.Run_Frame(input);
     }
     in_run_ = false;
     mid_frame_ = console.Stopped_By_Watch() && !console.Picture_Unit().Frame_Ready();
@@ -107,7 +115,7 @@ void Debugger::Run_Target(Target target, int max_frames) {
     stop_ = {};
     target_ = target;
     resuming_ = true;
-    for (int i = 0; i < max_frames && !paused_; ++i) Run_One();
+    for (int i = 0; i < max_frames && !paused_; ++i) Run_One(true);
     if (!paused_) Stop(Stop_Reason::Limit);
 }
 
@@ -119,8 +127,7 @@ void Debugger::Step_Into() {
     target_ = Target::None;
     resuming_ = true;
     in_run_ = true;
-    const uint8_t pads[2] = {input_.Pads[0], input_.Pads[1]};
-    play_.Step_Instruction(pads);
+    play_.Step_Instruction(Step_Input());
     in_run_ = false;
     nes::Console& console = play_.Console();
     // A step that ends the frame ends the one a stop cut short, too.

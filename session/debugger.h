@@ -91,6 +91,11 @@ public:
     // One frame of the session's while not paused (nothing while paused);
     // a stop on the way pauses. The pads are kept for the steps.
     Frame_Result Run_Frame(const Frame_Input& input);
+    // What the player holds for the steps (all four pads, the ports'
+    // devices, the microphone), as the last Run_Frame set it; a paused
+    // front end sets it before a step. Rewind and fast-forward never step.
+    void Set_Input(const Frame_Input& input) { input_ = input; }
+    const Frame_Input& Input() const { return input_; }
     // Frames until something stops the console or `max_frames` have run;
     // false when nothing stopped it.
     bool Run(int max_frames);
@@ -185,8 +190,9 @@ private:
     void Stop(Stop_Reason reason, int id = 0, Break_Kind kind = Break_Kind::Cpu_Execute, uint16_t address = 0,
               uint8_t value = 0);
     void Run_Target(Target target, int max_frames);
-    Frame_Result Run_One();
+    Frame_Result Run_One(bool step);
     void Follow_Run_Breaks();
+    Frame_Input Step_Input() const;
     void Apply_Freezes();
     Condition_Context Context_For(const nes::Console& console, uint16_t address, uint8_t value) const;
     bool Access(Break_Kind kind, nes::Console& console, uint16_t address, uint8_t value);

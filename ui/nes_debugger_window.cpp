@@ -127,6 +127,7 @@ Nes_Debugger_Window::Nes_Debugger_Window(Nes_Player& player, QWidget* owner)
         const uint16_t address = uint16_t(item->data(Qt::UserRole).toUInt());
         const QVariant prg = item->data(Prg_Role);
         if (!Player.Debugger() || !Player.Loaded()) return;
+        Hold_Players_Input();
         Player.Debugger()->Run_To_In_Bank(address, prg.isValid() ? std::optional<uint32_t>(prg.toUInt()) : std::nullopt);
         Player.After_Debugger_Step();
         Refresh();
@@ -718,6 +719,11 @@ bool Nes_Debugger_Window::Add_Line_Breakpoint(uint16_t address, std::optional<ui
     return true;
 }
 
+// A step while paused: the pads and devices the player holds now, not
+// those of the frame the debugger stopped in.
+void Nes_Debugger_Window::Hold_Players_Input() {
+    if (session::Debugger* d = Player.Debugger()) d->Set_Input(Player.Gather_Input());
+}
 
 void Nes_Debugger_Window::Toggle_Trace() {
     session::Debugger* d = Player.Debugger();
@@ -743,6 +749,7 @@ void Nes_Debugger_Window::Toggle_Trace() {
 
 void Nes_Debugger_Window::Step(void (*command)(Nes_Debugger_Window&)) {
     if (!Player.Debugger() || !Player.Loaded() || Player.Session().Console().Halted()) return;
+    Hold_Players_Input();
     command(*this);
     Player.After_Debugger_Step();
     Refresh();

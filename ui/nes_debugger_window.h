@@ -106,6 +106,7 @@ private:
     void Rebuild_Names();
     void Place_Names();
     bool Add_Line_Breakpoint(uint16_t address, std::optional<uint32_t> prg_offset);
+    void Hold_Players_Input();
     void Set_Label();
     void Save_Breakpoints();
     void Fill_Disassembly();

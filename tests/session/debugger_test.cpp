@@ -513,4 +513,48 @@ TEST_F(Debugger_Test, A_Reset_Power_Or_State_Drops_The_Call_Stack_And_The_Event_
     }
 }
 
+// tests/nes/roms/ports_reader.s with a Four Score: each NMI reads 24 bits
+// from each port; a step while paused gives the console what the player
+// holds on all four pads and the microphone, not only pads 1 and 2.
+TEST(Debugger_Steps, Pass_All_Four_Pads_And_The_Devices) {
+    session::Play_Session play;
+    std::string error;
+    ASSERT_TRUE(play.Open(std::string(VELNOR_NES_TEST_ROM_DIR) + "/ports_reader.nes", error)) << error;
+    play.Set_Pad_Adapter(nes::Pad_Adapter::Four_Score);
+    session::Debugger debugger(play);
+    debugger.Pause();
+    session::Frame_Input input;
+    const uint8_t pads[4] = {0x01, 0x82, 0x81, 0x42};
+    for (int p = 0; p < 4; ++p) input.Pads[p] = pads[p];
+    input.Microphone = true;
+    input.Fast_Forward = true;  // never for a step
+    debugger.Set_Input(input);
+    const nes::Console& c = play.Console();
+    // Two NMIs: the second reads what the steps held from the start.
+    const uint8_t frames = c.Peek(0x0340);
+    for (int i = 0; i < 200000 && c.Peek(0x0340) != uint8_t(frames + 2); ++i) debugger.Step_Into();
+    ASSERT_EQ(c.Peek(0x0340), uint8_t(frames + 2));
+    auto bits = [&](uint16_t from, int mask_bit) {
+        uint8_t value = 0;
+        for (int i = 0; i < 8; ++i) value = uint8_t(value | ((c.Peek(uint16_t(from + i)) >> mask_bit) & 1) << i);
+        return value;
+    };
+    EXPECT_EQ(bits(0x0300, 0), pads[0]);
+    EXPECT_EQ(bits(0x0308, 0), pads[2]);  // pad 3, after pad 1 on the Four Score's first port
+    EXPECT_EQ(bits(0x0320, 0), pads[1]);
+    EXPECT_EQ(bits(0x0328, 0), pads[3]);
+    EXPECT_EQ(bits(0x0300, 2), 0xFF);     // the microphone, on $4016's bit 2
+    const int64_t before = play.Frames_Run();
+    debugger.Step_Frame();
+    EXPECT_EQ(play.Frames_Run(), before + 1);  // a step is never fast-forwarded
+
+    // A movie's frames keep the movie's input: a step changes nothing then.
+    Temp_Folder folder;
+    ASSERT_TRUE(play.Start_Recording(folder.Path() + "/steps.vmv", false, error)) << error;
+    input.Pads[0] = 0xFF;
+    debugger.Set_Input(input);
+    debugger.Step_Into();
+    EXPECT_EQ(play.Console().Ports().Buttons(0), pads[0]);
+}
+
 }  // namespace
