@@ -632,7 +632,8 @@ private slots:
         QVERIFY(!model->Frozen(0x2000));
         QVERIFY(m->Status->text().contains(QStringLiteral("cannot be frozen")));
 
-        // The NMI counts every frame at $0301; $0400 stands still.
+        // The NMI counts every frame at $0301; $0310, on the rows shown with it, stands still.
+        QVERIFY(m->Go(0x0301));
         Core()->Continue();
         Window->Nes->Start();
         const int64_t frames = Window->Nes->Frames_Run();
@@ -640,8 +641,8 @@ private slots:
         Window->Nes->Pause();
         QVERIFY(model->Changed(0x0301));
         QVERIFY(model->data(cell(0x0301), Qt::BackgroundRole).isValid());
-        QVERIFY(!model->Changed(0x0400));
-        QVERIFY(!model->data(cell(0x0400), Qt::BackgroundRole).isValid());
+        QVERIFY(!model->Changed(0x0310));
+        QVERIFY(!model->data(cell(0x0310), Qt::BackgroundRole).isValid());
 
         // The code of Inner: LDA #$21, STA $2006.
         m->Search->setText(QStringLiteral("A9 21 8D 06 20"));
@@ -652,6 +653,64 @@ private slots:
         m->Search->setText(QStringLiteral("A9 2"));
         QVERIFY(!m->Find_Next());
         QVERIFY(!m->Go(0x10000));
+    }
+
+    // A cartridge with 1 MiB of CHR-ROM (CNROM) and an idle loop: the memory
+    // window's frames read only the rows it shows, not the whole memory, and
+    // still mark what changed there between two frames.
+    void Memory_Frames_Read_Only_The_Rows_Shown() {
+        QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n"));
+        Rom = Roms.filePath(QStringLiteral("big_chr.nes"));
+        QByteArray image("NES\x1a", 4);
+        image += char(2);    // 32 KiB of PRG-ROM
+        image += char(128);  // 1 MiB of CHR-ROM
+        image += char(0x30);  // mapper 3
+        image += QByteArray(9, 0);
+        QByteArray prg(0x8000, char(0xEA));
+        prg[0] = char(0x4C), prg[1] = 0x00, prg[2] = char(0x80);  // JMP $8000
+        prg[0x7FFC] = 0x00, prg[0x7FFD] = char(0x80);
+        image += prg;
+        image += QByteArray(0x100000, 0);
+        QFile file(Rom);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(image) == image.size());
+        file.close();
+        std::string error;
+        QVERIFY2(Window->Nes->Open(Rom.toStdString(), error), error.c_str());
+        Window->Menu_Nes_Memory->trigger();
+        QCoreApplication::processEvents();
+        auto* m = Window->findChild<Nes_Memory_Window*>();
+        QVERIFY(m && m->isVisible());
+        m->Space_Box->setCurrentIndex(int(nes::Memory_Space::Chr));
+        Nes_Memory_Model* model = m->Model;
+        QCOMPARE(model->Size(), 0x100000u);
+        QVERIFY(m->Go(0x80000));
+        QCoreApplication::processEvents();
+        for (int frame = 0; frame < 30; ++frame) emit Window->Nes->Frame_Shown();
+
+        // A frame reads a screenful of rows, not the megabyte.
+        uint64_t read = model->Bytes_Read();
+        emit Window->Nes->Frame_Shown();
+        read = model->Bytes_Read() - read;
+        QVERIFY2(read > 0 && read <= 200 * 16, qPrintable(QString::number(read)));
+        // What changed on them between two frames is marked, for one frame.
+        QVERIFY(Core()->Poke(nes::Memory_Space::Chr, 0x80004, 0x5A));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(model->Changed(0x80004));
+        QVERIFY(!model->Changed(0x80005));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(!model->Changed(0x80004));
+        // A row brought into view is read then, not compared with what it held before.
+        QVERIFY(Core()->Poke(nes::Memory_Space::Chr, 0x00004, 0x33));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(!model->Changed(0x00004));
+        QVERIFY(m->Go(0x00004));
+        QCoreApplication::processEvents();
+        QCOMPARE(model->data(model->index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("33"));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(!model->Changed(0x00004));
+        QVERIFY(Core()->Poke(nes::Memory_Space::Chr, 0x00004, 0x34));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(model->Changed(0x00004));
     }
 
     // The event viewer: the NMI where vblank starts and the program's $2007
