@@ -107,7 +107,7 @@ int Breakpoint_List::Add(Break_Kind kind, uint16_t first, uint16_t last, std::st
         return 0;
     }
     Breakpoint point;
-    if (!Trimmed(condition).empty() && !point.When.Compile(Trimmed(condition), error)) return 0;
+    if (!Trimmed(condition).empty() && !point.When.Compile(Trimmed(condition), error, Names)) return 0;
     point.Id = Next_Id_++;
     point.Kind = kind;
     point.First = first;
@@ -143,7 +143,7 @@ bool Breakpoint_List::Set_Condition(int id, std::string_view condition, std::str
         return false;
     }
     Condition when;
-    if (!Trimmed(condition).empty() && !when.Compile(Trimmed(condition), error)) return false;
+    if (!Trimmed(condition).empty() && !when.Compile(Trimmed(condition), error, Names)) return false;
     point->When = std::move(when);
     return true;
 }
@@ -283,7 +283,7 @@ void Breakpoint_List::Add_From_Text(std::string_view text, std::vector<std::stri
         }
         std::string error;
         Condition check;
-        if (!condition.empty() && !check.Compile(condition, error)) {
+        if (!condition.empty() && !check.Compile(condition, error, Names)) {
             bad.Bad_Line(number, "its condition does not parse (" + error + ")");
             return;
         }

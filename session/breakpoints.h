@@ -55,6 +55,10 @@ class Breakpoint_List {
 public:
     Breakpoint_List();
 
+    // The labels a condition may name (`[Lives] == 0`), each standing for its
+    // CPU address; set before the file is read. The file keeps the names.
+    Name_Resolver Names;
+
     // Adds a breakpoint on First..Last with `condition` (may be empty).
     // Returns its id, or 0 with `error` a sentence (a range that runs
     // backwards or past the kind's space, a condition that does not parse, a

@@ -213,7 +213,7 @@ bool Debugger::Start_Trace(const std::string& path, std::string_view condition, 
     // An empty condition traces every instruction.
     Condition when;
     if (!when.Compile(condition.find_first_not_of(" \t") == std::string_view::npos ? std::string_view("1") : condition,
-                      error)) {
+                      error, breakpoints_.Names)) {
         error = "The trace condition is not one: " + error;
         return false;
     }

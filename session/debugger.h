@@ -143,7 +143,7 @@ public:
     // ---- Trace log ----
     // One line per instruction in the conventional format (nes::Trace_Line),
     // written as it runs, for the instructions where `condition` holds (empty:
-    // all). False with `error` when the condition does not parse or the file
+    // all; labels as the breakpoints' Names give them). False with `error` when the condition does not parse or the file
     // cannot be written; a running trace is stopped first.
     bool Start_Trace(const std::string& path, std::string_view condition, std::string& error);
     // Closes the file; false with `error` when its last bytes could not be written.

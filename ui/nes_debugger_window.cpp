@@ -335,6 +335,8 @@ void Nes_Debugger_Window::Load_Files() {
     std::vector<std::string> files, notes;
     session::Load_Labels(rom, session::Layout_Of(Player.Session().Console().Cartridge()), Labels, files, notes);
     Rebuild_Names();
+    // Conditions may name labels: the list asks the table as it is when it compiles one.
+    d->Breakpoints().Names = [labels = Label_Store](std::string_view name) { return labels->Cpu_Address_Of(name); };
     session::Load_Breakpoints(rom, d->Breakpoints(), notes);
     QStringList said;
     for (const std::string& note : notes) said << QString::fromStdString(note);

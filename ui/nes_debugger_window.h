@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -90,7 +91,10 @@ protected:
 
 private:
     Nes_Player& Player;
-    session::Label_Table Labels;
+    // Shared with the debugger's breakpoint list, whose conditions may name
+    // labels (and which may outlive this window).
+    std::shared_ptr<session::Label_Table> Label_Store = std::make_shared<session::Label_Table>();
+    session::Label_Table& Labels = *Label_Store;
     std::map<uint16_t, std::string> Cpu_Names;  // the labels of CPU addresses
     // CPU address -> label for the disassembly now: Cpu_Names, and over them
     // the PRG-ROM labels of the banks mapped in (Place_Names, each refresh).

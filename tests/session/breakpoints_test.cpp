@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,39 @@ TEST(Breakpoint_Hits, A_Bank_Bound_Breakpoint_Stops_Only_In_Its_Bank) {
     ASSERT_TRUE(list.Set_Range(bank_1, 0x8002, 0x8002, error));
     EXPECT_FALSE(list.Find(bank_1)->Prg_Offset);
     EXPECT_EQ(list.Check(Break_Kind::Cpu_Execute, 0x8002, context, 0xC002), bank_1);
+}
+
+// Conditions may name labels through the list's Names; the text (and so the
+// file) keeps the names, and a name nobody knows is refused with a sentence.
+TEST(Breakpoint_List_Edits, Conditions_Name_Labels_Through_Names) {
+    Breakpoint_List list;
+    std::string error;
+    EXPECT_EQ(list.Add(Break_Kind::Cpu_Write, 0x0300, 0x0300, "[Lives] == 3", error), 0);
+    EXPECT_NE(error.find("Lives"), std::string::npos) << error;
+    list.Names = [](std::string_view name) -> std::optional<uint16_t> {
+        if (name == "Lives") return 0x0042;
+        return std::nullopt;
+    };
+    const int id = list.Add(Break_Kind::Cpu_Write, 0x0300, 0x0300, "[Lives] == 3", error);
+    ASSERT_NE(id, 0) << error;
+    uint8_t ram[256] = {};
+    session::Condition_Context context;
+    context.Peek = &Peek_Ram;
+    context.Peek_User = ram;
+    EXPECT_EQ(list.Check(Break_Kind::Cpu_Write, 0x0300, context), 0);
+    ram[0x42] = 3;
+    EXPECT_EQ(list.Check(Break_Kind::Cpu_Write, 0x0300, context), id);
+    EXPECT_NE(list.Text().find("if [Lives] == 3"), std::string::npos) << list.Text();
+    EXPECT_FALSE(list.Set_Condition(id, "Score > 1", error));
+    EXPECT_NE(error.find("Score"), std::string::npos) << error;
+
+    Breakpoint_List loaded;
+    std::vector<std::string> notes;
+    loaded.Names = list.Names;
+    loaded.Add_From_Text(list.Text(), notes);
+    EXPECT_TRUE(notes.empty());
+    ASSERT_EQ(loaded.All().size(), 1u);
+    EXPECT_EQ(loaded.Check(Break_Kind::Cpu_Write, 0x0300, context), loaded.All()[0].Id);
 }
 
 TEST(Breakpoint_File, Text_Round_Trip_Keeps_Every_Field_But_Hits) {
