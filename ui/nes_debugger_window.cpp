@@ -291,9 +291,10 @@ Nes_Debugger_Window::Nes_Debugger_Window(Nes_Player& player, QWidget* owner)
 
 void Nes_Debugger_Window::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return QWidget::showEvent(event);  // a window un-minimised
-    const bool was = Player.Debugging();
     Player.Hold_Debugger(this, true);
-    if (!was || Labels.Size() == 0) Load_Files();
+    // A debugger this window has not yet given the files to (new, or made
+    // for the memory window since) gets them; one it has keeps its edits.
+    if (Player.Debugger() && !Player.Debugger()->Breakpoints().Names) Load_Files();
     Apply_Break_Boxes();
     Top_Set = false;
     Refresh();
@@ -469,6 +470,8 @@ void Nes_Debugger_Window::Refresh() {
     for (QLineEdit* edit : Register_Edit) edit->setReadOnly(!paused);
     for (QCheckBox* box : Flag_Box) box->setEnabled(paused);
     if (d->Tracing()) Trace_Text->setText(QStringLiteral("%1 lines").arg(d->Trace_Lines()));
+    // A trace ends with its debugger (closed, a new cartridge): the button follows.
+    Trace_Button->setText(d->Tracing() ? QStringLiteral("Stop") : QStringLiteral("Start"));
 }
 
 void Nes_Debugger_Window::Fill_Disassembly() {

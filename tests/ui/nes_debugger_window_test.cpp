@@ -439,6 +439,50 @@ private slots:
         QCOMPARE(w->Breakpoint_Table->rowCount(), 1);
     }
 
+    // Conditions in the panel, the file and the trace may name labels; the
+    // cartridge's files reach a debugger the memory window made while this
+    // window was closed; a trace ended by a new cartridge leaves the button
+    // at Start.
+    void Conditions_Name_Labels_And_Files_Reach_Each_Debugger() {
+        Open_Target(QByteArray("$0300#Counter#main loop passes\n"));
+        {
+            QFile file(Roms.filePath(QStringLiteral("debug_target.breakpoints.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("exec $%1 on if [Counter] > 2\n").arg(Hex4(At(Inner))).toUtf8());
+        }
+        Nes_Debugger_Window* w = Open_Debugger();
+        QVERIFY(w);
+        QCOMPARE(Core()->Breakpoints().All().size(), size_t{1});
+        w->close();
+        QVERIFY(!Core());
+        Window->Menu_Nes_Memory->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(Core());
+        QVERIFY(Core()->Breakpoints().Empty());
+        w = Open_Debugger();
+        QVERIFY2(w->Breakpoint_Error->text().isEmpty(), qPrintable(w->Breakpoint_Error->text()));
+        QCOMPARE(Core()->Breakpoints().All().size(), size_t{1});
+        QCOMPARE(QString::fromStdString(Core()->Breakpoints().All()[0].When.Text()), QStringLiteral("[Counter] > 2"));
+        Core()->Continue();
+        QVERIFY(Core()->Run(20));
+        QCOMPARE(Pc(), At(Inner));
+        QVERIFY(Console().Peek(0x0300) > 2);
+
+        QVERIFY(w->Add_Breakpoint(int(session::Break_Kind::Cpu_Write), QStringLiteral("0300"), QStringLiteral("value == [Counter] + 1")));
+        QVERIFY(!w->Add_Breakpoint(int(session::Break_Kind::Cpu_Write), QStringLiteral("0300"), QStringLiteral("[Nobody] == 1")));
+        QVERIFY2(w->Breakpoint_Error->text().contains(QStringLiteral("Nobody")), qPrintable(w->Breakpoint_Error->text()));
+
+        w->Trace_Path->setText(Roms.filePath(QStringLiteral("trace.txt")));
+        w->Trace_Condition->setText(QStringLiteral("[Counter] == 0"));
+        w->Trace_Button->click();
+        QCOMPARE(w->Trace_Button->text(), QStringLiteral("Stop"));
+        QVERIFY(Core()->Tracing());
+        std::string error;
+        QVERIFY2(Window->Nes->Open(Rom.toStdString(), error), error.c_str());  // a new debugger
+        QVERIFY(!Core()->Tracing());
+        QCOMPARE(w->Trace_Button->text(), QStringLiteral("Start"));
+    }
+
     // Every kind the panel offers stops the run at the access it names.
     void Each_Kind_From_The_Panel_Stops_At_Its_Access_data() {
         QTest::addColumn<int>("kind");
