@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -511,6 +512,26 @@ TEST_F(Debugger_Test, A_Reset_Power_Or_State_Drops_The_Call_Stack_And_The_Event_
         EXPECT_FALSE(console.Frame_Events().empty());
         debugger.Breakpoints().Set_Enabled(debugger.Breakpoints().All()[0].Id, true);
     }
+}
+
+// A new cartridge gets a new debugger: the event record holds nothing of the
+// game before it, not even the frame it was cut in.
+TEST_F(Debugger_Test, A_New_Cartridge_Starts_The_Event_Record_Afresh) {
+    auto debugger = std::make_unique<session::Debugger>(play);
+    nes::Console& console = play.Console();
+    console.Record_Events(true);
+    debugger->Run(2);
+    std::string error;
+    ASSERT_NE(debugger->Breakpoints().Add(Break_Kind::Cpu_Execute, Inner, Inner, "", error), 0);
+    debugger->Continue();
+    ASSERT_TRUE(debugger->Run(2));  // mid-frame: events of the frame under way
+    ASSERT_FALSE(console.Events_So_Far().empty());
+    debugger.reset();
+    ASSERT_TRUE(play.Open(std::string(VELNOR_NES_TEST_ROM_DIR) + "/debug_banks.nes", error)) << error;
+    debugger = std::make_unique<session::Debugger>(play);
+    debugger->Step_Into();
+    EXPECT_TRUE(console.Frame_Events().empty());
+    EXPECT_TRUE(console.Events_So_Far().empty());
 }
 
 // tests/nes/roms/ports_reader.s with a Four Score: each NMI reads 24 bits
