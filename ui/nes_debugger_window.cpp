@@ -32,6 +32,8 @@ constexpr int Shown_Lines = 28;
 // How far before the PC the disassembly tries to start, to show what led there.
 constexpr int Lead_In_Bytes = 12;
 
+std::string First_Line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 QString Hex(unsigned value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QChar('0')).toUpper(); }
 
 bool Parse_Hex(QString text, unsigned& value, unsigned limit) {
@@ -134,14 +136,19 @@ Nes_Debugger_Window::Nes_Debugger_Window(Nes_Player& player, QWidget* owner)
     });
 
     Label_Edit = new QLineEdit(this);
-    Label_Edit->setPlaceholderText(QStringLiteral("label for the chosen line"));
+    Label_Edit->setPlaceholderText(QStringLiteral("label ; comment for the chosen line"));
     Label_Button = new QPushButton(QStringLiteral("Set Label"), this);
     connect(Label_Button, &QPushButton::clicked, this, &Nes_Debugger_Window::Set_Label);
     connect(Label_Edit, &QLineEdit::returnPressed, this, &Nes_Debugger_Window::Set_Label);
     connect(Disassembly, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item || !item->data(Qt::UserRole).isValid() || Label_Edit->hasFocus()) return;
-        const auto name = Names.find(uint16_t(item->data(Qt::UserRole).toUInt()));
-        Label_Edit->setText(name != Names.end() ? QString::fromStdString(name->second) : QString());
+        const QVariant prg = item->data(Prg_Role);
+        const session::Label* label =
+            Line_Label(uint16_t(item->data(Qt::UserRole).toUInt()),
+                       prg.isValid() ? std::optional<uint32_t>(prg.toUInt()) : std::nullopt);
+        QString text = label ? QString::fromStdString(label->Name) : QString();
+        if (label && !label->Comment.empty()) text += QStringLiteral(" ; ") + QString::fromStdString(First_Line(label->Comment));
+        Label_Edit->setText(text);
     });
 
     auto* buttons = new QGridLayout;
@@ -372,6 +379,13 @@ void Nes_Debugger_Window::Place_Names() {
     }
 }
 
+// The label a line shows: its PRG-ROM byte's where the line is PRG-ROM, else its address's.
+const session::Label* Nes_Debugger_Window::Line_Label(uint16_t address, std::optional<uint32_t> prg) const {
+    if (prg)
+        if (const session::Label* label = Labels.At({session::Label_Memory::Prg_Rom, *prg})) return label;
+    return Labels.At({session::Label_Memory::Cpu, address});
+}
+
 // A line of PRG-ROM gets a label of its byte in PRG-ROM, so it names that
 // bank's code only; RAM and registers keep CPU addresses.
 void Nes_Debugger_Window::Set_Label() {
@@ -385,9 +399,17 @@ void Nes_Debugger_Window::Set_Label() {
     const session::Label_Place cpu_place{session::Label_Memory::Cpu, address};
     const session::Label_Place place =
         prg.isValid() ? session::Label_Place{session::Label_Memory::Prg_Rom, prg.toUInt()} : cpu_place;
-    const std::string name = Label_Edit->text().trimmed().toStdString();
+    // "name", "name ; comment" or "; comment": a comment typed replaces the
+    // label's (its first line is what the box showed: unchanged, the rest stays).
+    const QString typed = Label_Edit->text();
+    const qsizetype semicolon = typed.indexOf(';');
+    const std::string name = typed.left(semicolon).trimmed().toStdString();
+    std::optional<std::string> comment;
+    if (semicolon >= 0) comment = typed.mid(semicolon + 1).trimmed().toStdString();
+    const session::Label* shown = Line_Label(address, prg.isValid() ? std::optional<uint32_t>(prg.toUInt()) : std::nullopt);
+    if (comment && shown && *comment == First_Line(shown->Comment)) comment = shown->Comment;
     std::string error;
-    if (name.empty()) {
+    if (name.empty() && (!comment || comment->empty())) {
         // The line's label goes, whichever of the two it is.
         if (!Labels.Remove(place) && !Labels.Remove(cpu_place)) return;
     } else {
@@ -396,11 +418,11 @@ void Nes_Debugger_Window::Set_Label() {
         label.Address = place.Address;
         if (prg.isValid()) label.Cpu_Address = address;
         label.Name = name;
+        if (comment) label.Comment = *comment;
         const session::Label* old = Labels.At(place);
         // A label of the CPU address on a banked line moves to the line's bank.
         const session::Label* old_cpu = place != cpu_place ? Labels.At(cpu_place) : nullptr;
-        if (old) label.Comment = old->Comment;
-        else if (old_cpu) label.Comment = old_cpu->Comment;
+        if (!comment) label.Comment = old ? old->Comment : old_cpu ? old_cpu->Comment : std::string();
         std::optional<session::Label> moved;
         if (old_cpu) {
             moved = *old_cpu;
@@ -526,7 +548,11 @@ void Nes_Debugger_Window::Fill_Disassembly() {
                                  .arg(Hex(at, 4))
                                  .arg(bytes)
                                  .arg(QString::fromStdString(Nes_Labelled_Instruction(text, Names)));
-        auto* item = new QListWidgetItem(line, Disassembly);
+        const session::Label* label = Line_Label(at, prg);
+        auto* item = new QListWidgetItem(
+            label && !label->Comment.empty() ? line + QStringLiteral("  ; ") + QString::fromStdString(First_Line(label->Comment))
+                                             : line,
+            Disassembly);
         item->setData(Qt::UserRole, unsigned(at));
         if (prg) item->setData(Prg_Role, unsigned(*prg));
         if (mark) item->setForeground(QColor(180, 0, 0));

@@ -74,7 +74,9 @@ public:
     QPushButton* Trace_Button = nullptr;
     QLabel* Trace_Text = nullptr;
 
-    // The chosen line's label: typed in and set (an empty name removes it),
+    // The chosen line's label: typed in and set as "name", "name ; comment"
+    // or "; comment" (nothing removes it; the comment's first line shows on
+    // the line),
     // kept in the cartridge's .labels.txt: bound to the line's PRG-ROM byte
     // on banked code (shown only where that bank is mapped), to the CPU
     // address on RAM and registers.
@@ -109,6 +111,7 @@ private:
     void Apply_Break_Boxes();
     void Rebuild_Names();
     void Place_Names();
+    const session::Label* Line_Label(uint16_t address, std::optional<uint32_t> prg) const;
     bool Add_Line_Breakpoint(uint16_t address, std::optional<uint32_t> prg_offset);
     void Hold_Players_Input();
     void Set_Label();

@@ -352,6 +352,28 @@ private slots:
         w->Label_Edit->setText(QStringLiteral("ram_line"));
         w->Label_Button->click();
         QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("cpu $0010 ram_line")), qPrintable(Beside(".labels.txt")));
+
+        // "name ; comment": the comment's first line shows on the line and in the box when chosen again.
+        row = Row_Of(w, 0x0010);
+        w->Disassembly->setCurrentRow(row);
+        w->Label_Edit->setText(QStringLiteral("ram_line ; code run from RAM"));
+        w->Label_Button->click();
+        QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("cpu $0010 ram_line ; code run from RAM")),
+                 qPrintable(Beside(".labels.txt")));
+        row = Row_Of(w, 0x0010);
+        QVERIFY2(w->Disassembly->item(row)->text().endsWith(QStringLiteral("; code run from RAM")),
+                 qPrintable(w->Disassembly->item(row)->text()));
+        w->Disassembly->setCurrentRow(row + 1);
+        w->Disassembly->setCurrentRow(row);
+        QCOMPARE(w->Label_Edit->text(), QStringLiteral("ram_line ; code run from RAM"));
+        // A name alone keeps the comment; "; " alone clears it.
+        w->Label_Edit->setText(QStringLiteral("ram_code"));
+        w->Label_Button->click();
+        QVERIFY(Beside(".labels.txt").contains(QStringLiteral("cpu $0010 ram_code ; code run from RAM")));
+        w->Disassembly->setCurrentRow(Row_Of(w, 0x0010));
+        w->Label_Edit->setText(QStringLiteral("ram_code ;"));
+        w->Label_Button->click();
+        QVERIFY(!Beside(".labels.txt").contains(QStringLiteral("code run from RAM")));
     }
 
     // A breakpoint typed into the panel stops the run where it says, counts
