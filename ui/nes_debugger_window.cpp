@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -387,21 +388,35 @@ const session::Label* Nes_Debugger_Window::Line_Label(uint16_t address, std::opt
 }
 
 // A line of PRG-ROM gets a label of its byte in PRG-ROM, so it names that
-// bank's code only; RAM and registers keep CPU addresses.
+// bank's code only; RAM and registers keep CPU addresses. Text starting
+// with "$" and an address labels that CPU address instead of the line (a
+// variable in RAM: "$0300 lives ; the lives left").
 void Nes_Debugger_Window::Set_Label() {
+    QString typed = Label_Edit->text().trimmed();
     const QListWidgetItem* item = Disassembly->currentItem();
-    if (!Player.Loaded() || !item || !item->data(Qt::UserRole).isValid()) {
-        Stop_Text->setText(QStringLiteral("Choose an instruction in the disassembly to label."));
+    uint16_t address = 0;
+    QVariant prg;
+    if (typed.startsWith('$')) {
+        const qsizetype end = typed.indexOf(QRegularExpression(QStringLiteral("[\\s;]")));
+        unsigned value = 0;
+        if (!Player.Loaded() || !Parse_Hex(typed.left(end), value, 0xFFFF)) {
+            Stop_Text->setText(QStringLiteral("\"%1\" is not a CPU address ($0000-$FFFF) to label.").arg(typed.left(end)));
+            return;
+        }
+        address = uint16_t(value);
+        typed = end < 0 ? QString() : typed.mid(end);
+    } else if (!Player.Loaded() || !item || !item->data(Qt::UserRole).isValid()) {
+        Stop_Text->setText(QStringLiteral("Choose an instruction in the disassembly to label, or start with its address ($0300 name)."));
         return;
+    } else {
+        address = uint16_t(item->data(Qt::UserRole).toUInt());
+        prg = item->data(Prg_Role);
     }
-    const uint16_t address = uint16_t(item->data(Qt::UserRole).toUInt());
-    const QVariant prg = item->data(Prg_Role);
     const session::Label_Place cpu_place{session::Label_Memory::Cpu, address};
     const session::Label_Place place =
         prg.isValid() ? session::Label_Place{session::Label_Memory::Prg_Rom, prg.toUInt()} : cpu_place;
     // "name", "name ; comment" or "; comment": a comment typed replaces the
     // label's (its first line is what the box showed: unchanged, the rest stays).
-    const QString typed = Label_Edit->text();
     const qsizetype semicolon = typed.indexOf(';');
     const std::string name = typed.left(semicolon).trimmed().toStdString();
     std::optional<std::string> comment;

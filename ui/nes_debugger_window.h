@@ -76,7 +76,7 @@ public:
 
     // The chosen line's label: typed in and set as "name", "name ; comment"
     // or "; comment" (nothing removes it; the comment's first line shows on
-    // the line),
+    // the line; "$0300 name" labels that CPU address instead of the line),
     // kept in the cartridge's .labels.txt: bound to the line's PRG-ROM byte
     // on banked code (shown only where that bank is mapped), to the CPU
     // address on RAM and registers.

@@ -374,6 +374,16 @@ private slots:
         w->Label_Edit->setText(QStringLiteral("ram_code ;"));
         w->Label_Button->click();
         QVERIFY(!Beside(".labels.txt").contains(QStringLiteral("code run from RAM")));
+
+        // An address typed first labels that address, whatever line is chosen: a variable in RAM.
+        w->Label_Edit->setText(QStringLiteral("$0011 passes ; counted each pass"));
+        w->Label_Button->click();
+        QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("cpu $0011 passes ; counted each pass")),
+                 qPrintable(Beside(".labels.txt")));
+        w->Label_Edit->setText(QStringLiteral("$12345 far"));
+        w->Label_Button->click();
+        QVERIFY2(w->Stop_Text->text().contains(QStringLiteral("not a CPU address")), qPrintable(w->Stop_Text->text()));
+        QVERIFY(!Beside(".labels.txt").contains(QStringLiteral("far")));
     }
 
     // A breakpoint typed into the panel stops the run where it says, counts
