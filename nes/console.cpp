@@ -101,6 +101,7 @@ void Console::Power_On() {
     Plan_Batch();  // the lines the CPU starts from
     cpu_.Power_On();
     Sync_Cheat_Windows();
+    ++run_breaks_;
 }
 
 void Console::Reset() {
@@ -113,6 +114,7 @@ void Console::Reset() {
     Plan_Batch();
     cpu_.Reset();
     Sync_Cheat_Windows();
+    ++run_breaks_;
 }
 
 void Console::Run_Frame() {
@@ -649,6 +651,7 @@ bool Console::Load_State(const std::vector<uint8_t>& data, std::string& error) {
     Plan_Batch();
     if (io.Ok() && io.At_End()) {
         Console_Cpu_To_Watched();
+        ++run_breaks_;
         return true;
     }
     error = "This save state is damaged or incomplete.";

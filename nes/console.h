@@ -89,6 +89,10 @@ public:
 
     void Power_On();  // as switching the console on
     void Reset();     // the reset button
+    // Counts power-ups (a cartridge loaded too), resets and states loaded:
+    // the places where the run does not follow on from the instruction
+    // before, so a debugger's call stack from before one means nothing after.
+    uint64_t Run_Breaks() const { return run_breaks_; }
 
     // Runs whole instructions until the PPU has finished a picture (vblank
     // begins: scanline 241, dot 1; Dendy 291), or the CPU halts.
@@ -167,6 +171,11 @@ public:
     size_t Memory_Size(Memory_Space space) const;
     uint8_t Peek_Memory(Memory_Space space, uint32_t address) const;
     bool Poke_Memory(Memory_Space space, uint32_t address, uint8_t value);
+    // The PRG-ROM byte a CPU read of `address` gives now, as its offset into
+    // PRG-ROM: where the board maps a bank of it through a read window
+    // ($6000-$FFFF). Nothing for RAM, registers, or a board that answers
+    // those reads itself (then a debugger knows the CPU address alone).
+    std::optional<uint32_t> Prg_Rom_Offset(uint16_t address) const;
 
 private:
     friend class Cpu<Console>;
@@ -207,6 +216,7 @@ private:
     uint8_t ram_[0x800] = {};
     uint8_t open_bus_ = 0;          // the last value on the CPU's data bus
     uint64_t cycle_counter_ = 0;    // CPU cycles since power-up
+    uint64_t run_breaks_ = 0;       // Run_Breaks()
 
     // The controller ports (ports_, at the end). A $4016 write reaches the
     // OUT pins only at the start of the next put cycle, so it waits in

@@ -2,6 +2,7 @@
 // every memory read and edited without the side effects a CPU or PPU access
 // would have (no flag cleared, no latch moved, no board register written).
 #include <algorithm>
+#include <functional>
 
 #include "nes/console.h"
 
@@ -115,6 +116,19 @@ bool Console::Poke_Memory(Memory_Space space, uint32_t address, uint8_t value) {
     case Memory_Space::Battery_Ram: board_->Battery_Ram()[address] = value; return true;
     }
     return false;
+}
+
+std::optional<uint32_t> Console::Prg_Rom_Offset(uint16_t address) const {
+    if (!board_ || address < 0x6000) return std::nullopt;
+    const int w = address >> 13;
+    const uint8_t* window = board_->cpu_read_window_[w];
+    // A cheat's patched copy stands in for the bank it was made from.
+    if (w >= 4 && window && window == patched_[w - 4].Bytes.get()) window = patched_[w - 4].Source;
+    const std::vector<uint8_t>& prg = board_->prg_;
+    const std::less<const uint8_t*> before;
+    if (!window || prg.empty() || before(window, prg.data()) || !before(window, prg.data() + prg.size()))
+        return std::nullopt;
+    return uint32_t(window - prg.data()) + (address & 0x1FFFu);
 }
 
 }  // namespace nes

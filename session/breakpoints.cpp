@@ -100,15 +100,20 @@ void Breakpoint_List::Rebuild(Break_Kind kind) {
 }
 
 int Breakpoint_List::Add(Break_Kind kind, uint16_t first, uint16_t last, std::string_view condition,
-                         std::string& error, bool enabled) {
+                         std::string& error, bool enabled, std::optional<uint32_t> prg_offset) {
     if (!Check_Range(kind, first, last, error)) return 0;
+    if (prg_offset && kind != Break_Kind::Cpu_Execute) {
+        error = "Only an execute breakpoint is bound to a bank of PRG-ROM.";
+        return 0;
+    }
     Breakpoint point;
-    if (!Trimmed(condition).empty() && !point.When.Compile(Trimmed(condition), error)) return 0;
+    if (!Trimmed(condition).empty() && !point.When.Compile(Trimmed(condition), error, Names)) return 0;
     point.Id = Next_Id_++;
     point.Kind = kind;
     point.First = first;
     point.Last = last;
     point.Enabled = enabled;
+    point.Prg_Offset = prg_offset;
     List_.push_back(std::move(point));
     Rebuild(kind);
     return List_.back().Id;
@@ -138,7 +143,7 @@ bool Breakpoint_List::Set_Condition(int id, std::string_view condition, std::str
         return false;
     }
     Condition when;
-    if (!Trimmed(condition).empty() && !when.Compile(Trimmed(condition), error)) return false;
+    if (!Trimmed(condition).empty() && !when.Compile(Trimmed(condition), error, Names)) return false;
     point->When = std::move(when);
     return true;
 }
@@ -150,6 +155,7 @@ bool Breakpoint_List::Set_Range(int id, uint16_t first, uint16_t last, std::stri
         return false;
     }
     if (!Check_Range(point->Kind, first, last, error)) return false;
+    if (first != point->First || last != point->Last) point->Prg_Offset.reset();
     point->First = first;
     point->Last = last;
     Rebuild(point->Kind);
@@ -165,25 +171,50 @@ void Breakpoint_List::Reset_Hits() {
     for (Breakpoint& point : List_) point.Hits = 0;
 }
 
-int Breakpoint_List::Check(Break_Kind kind, uint16_t address, const Condition_Context& context) {
+namespace {
+bool In_Its_Bank(const Breakpoint& point, uint16_t address, std::optional<uint32_t> prg_offset) {
+    return !point.Prg_Offset || (prg_offset && *prg_offset == *point.Prg_Offset + uint32_t(address - point.First));
+}
+}  // namespace
+
+int Breakpoint_List::Check(Break_Kind kind, uint16_t address, const Condition_Context& context,
+                           std::optional<uint32_t> prg_offset) {
     if (!Watches(kind, address)) return 0;
     address = uint16_t(address & Break_Space_End(kind));
     int first = 0;
     for (Breakpoint& point : List_) {
         if (point.Kind != kind || !point.Enabled || address < point.First || address > point.Last) continue;
-        if (!point.When.Holds(context)) continue;
+        if (!In_Its_Bank(point, address, prg_offset) || !point.When.Holds(context)) continue;
         ++point.Hits;
         if (!first) first = point.Id;
     }
     return first;
 }
 
+bool Breakpoint_List::Stops_At(Break_Kind kind, uint16_t address, std::optional<uint32_t> prg_offset) const {
+    if (!Watches(kind, address)) return false;
+    address = uint16_t(address & Break_Space_End(kind));
+    for (const Breakpoint& point : List_)
+        if (point.Kind == kind && point.Enabled && address >= point.First && address <= point.Last &&
+            In_Its_Bank(point, address, prg_offset))
+            return true;
+    return false;
+}
+
+int Breakpoint_List::Exactly_At(Break_Kind kind, uint16_t address, std::optional<uint32_t> prg_offset) const {
+    for (const Breakpoint& point : List_)
+        if (point.Kind == kind && point.First == address && point.Last == address && point.Prg_Offset == prg_offset)
+            return point.Id;
+    return 0;
+}
+
 std::string Breakpoint_List::Text() const {
-    std::string text = "# Velnor 32 breakpoints: <kind> <address>[-<last>] <on|off> [if <condition>]\n";
+    std::string text = "# Velnor 32 breakpoints: <kind> <address>[-<last>] [prg <offset>] <on|off> [if <condition>]\n";
     for (const Breakpoint& point : List_) {
         text += Break_Kind_Word(point.Kind);
         text += " $" + Hex(point.First);
         if (point.Last != point.First) text += "-$" + Hex(point.Last);
+        if (point.Prg_Offset) text += " prg $" + Hex(*point.Prg_Offset, *point.Prg_Offset > 0xFFFFF ? 6 : 5);
         text += point.Enabled ? " on" : " off";
         if (!point.When.Empty()) text += " if " + point.When.Text();
         text += '\n';
@@ -219,7 +250,19 @@ void Breakpoint_List::Add_From_Text(std::string_view text, std::vector<std::stri
             bad.Bad_Line(number, "the address $" + Hex(std::max(first, last), 1) + " is beyond the console's.");
             return;
         }
-        const std::string_view state = Next_Word(line, pos);
+        std::string_view state = Next_Word(line, pos);
+        std::optional<uint32_t> prg_offset;
+        if (state == "prg") {
+            const std::string_view offset = Next_Word(line, pos);
+            uint32_t value = 0;
+            if (!Parse_Hex(offset, value) || value > 0xFFFFFF) {
+                bad.Bad_Line(number, "\"" + storage::Excerpt(offset, 20) +
+                                         "\" is not an offset into PRG-ROM (hexadecimal, after \"prg\").");
+                return;
+            }
+            prg_offset = value;
+            state = Next_Word(line, pos);
+        }
         if (state != "on" && state != "off") {
             bad.Bad_Line(number, "expected \"on\" or \"off\" after the address, not \"" +
                                      storage::Excerpt(state, 20) + "\".");
@@ -240,11 +283,11 @@ void Breakpoint_List::Add_From_Text(std::string_view text, std::vector<std::stri
         }
         std::string error;
         Condition check;
-        if (!condition.empty() && !check.Compile(condition, error)) {
+        if (!condition.empty() && !check.Compile(condition, error, Names)) {
             bad.Bad_Line(number, "its condition does not parse (" + error + ")");
             return;
         }
-        if (!Add(*kind, uint16_t(first), uint16_t(last), condition, error, state == "on"))
+        if (!Add(*kind, uint16_t(first), uint16_t(last), condition, error, state == "on", prg_offset))
             bad.Bad_Line(number, error);
     });
 }

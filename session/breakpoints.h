@@ -10,15 +10,18 @@
 //
 // The file, one breakpoint a line ('#' starts a comment line):
 //
-//     <kind> <address>[-<last>] <on|off> [if <condition>]
+//     <kind> <address>[-<last>] [prg <offset>] <on|off> [if <condition>]
 //
 // kind one of exec, read, write, ppu-read, ppu-write; addresses in
-// hexadecimal with an optional '$'. Hit counts belong to a session and are
+// hexadecimal with an optional '$'. "prg" binds an execute breakpoint to
+// the bank it was set in: the PRG-ROM offset of its first address (see
+// Breakpoint::Prg_Offset). Hit counts belong to a session and are
 // not written. A bad line is set aside with a sentence; the others load.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,11 @@ struct Breakpoint {
     uint16_t First = 0, Last = 0;
     bool Enabled = true;
     Condition When;      // empty: always
+    // An execute breakpoint set on a line of banked code: the PRG-ROM offset
+    // of First. It stops only while that bank is the one mapped there (the
+    // offset read at the address is Prg_Offset + (address - First)); one
+    // typed as an address has none and stops whatever bank is mapped.
+    std::optional<uint32_t> Prg_Offset;
     uint64_t Hits = 0;   // times it stopped the console (its condition held)
 };
 
@@ -47,15 +55,21 @@ class Breakpoint_List {
 public:
     Breakpoint_List();
 
+    // The labels a condition may name (`[Lives] == 0`), each standing for its
+    // CPU address; set before the file is read. The file keeps the names.
+    Name_Resolver Names;
+
     // Adds a breakpoint on First..Last with `condition` (may be empty).
     // Returns its id, or 0 with `error` a sentence (a range that runs
-    // backwards or past the kind's space, a condition that does not parse).
+    // backwards or past the kind's space, a condition that does not parse, a
+    // PRG-ROM offset on another kind than execute).
     int Add(Break_Kind kind, uint16_t first, uint16_t last, std::string_view condition, std::string& error,
-            bool enabled = true);
+            bool enabled = true, std::optional<uint32_t> prg_offset = std::nullopt);
     bool Remove(int id);
     bool Set_Enabled(int id, bool enabled);
     // False with `error` when the condition does not parse; the old one stays.
     bool Set_Condition(int id, std::string_view condition, std::string& error);
+    // A new range is a typed one: a bank binding goes (it stops in any bank).
     bool Set_Range(int id, uint16_t first, uint16_t last, std::string& error);
     void Clear();
     void Reset_Hits();
@@ -72,10 +86,20 @@ public:
         return (Bits_[size_t(kind)][a >> 3] >> (a & 7)) & 1;
     }
 
-    // The enabled breakpoints of `kind` covering `address` whose conditions
-    // hold in `context` each count a hit; the id of the first such one (in
-    // the list's order) is returned, 0 when none.
-    int Check(Break_Kind kind, uint16_t address, const Condition_Context& context);
+    // The enabled breakpoints of `kind` covering `address` (and bound to the
+    // bank mapped there now, `prg_offset` being the PRG-ROM offset read at
+    // `address`, when they are bound) whose conditions hold in `context`
+    // each count a hit; the id of the first such one (in the list's order)
+    // is returned, 0 when none.
+    int Check(Break_Kind kind, uint16_t address, const Condition_Context& context,
+              std::optional<uint32_t> prg_offset = std::nullopt);
+    // Whether an enabled breakpoint of `kind` would stop at `address` with
+    // that PRG-ROM offset mapped there, its condition aside (the
+    // disassembly's marks).
+    bool Stops_At(Break_Kind kind, uint16_t address, std::optional<uint32_t> prg_offset) const;
+    // The breakpoint of `kind` on exactly `address` bound as `prg_offset`
+    // says (none: a typed one), or 0.
+    int Exactly_At(Break_Kind kind, uint16_t address, std::optional<uint32_t> prg_offset) const;
 
     // The file's text, and the list from one: what parses is added, every
     // bad line gives a sentence in `notes` ("<file> line 3: ...").

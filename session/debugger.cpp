@@ -18,7 +18,9 @@ uint16_t Peek_Word(const nes::Console& console, uint16_t address) {
 constexpr size_t Trace_Buffer = size_t(1) << 20;
 }  // namespace
 
-Debugger::Debugger(Play_Session& play) : play_(play) { play_.Console().Add_Watch(this); }
+Debugger::Debugger(Play_Session& play) : play_(play) {
+    play_.Console().Add_Watch(this);
+}
 
 Debugger::~Debugger() {
     play_.Console().Remove_Watch(this);
@@ -31,22 +33,43 @@ Debugger::~Debugger() {
 Frame_Result Debugger::Run_Frame(const Frame_Input& input) {
     input_ = input;
     if (paused_) return {};
-    return Run_One();
+    return Run_One(false);
+}
+
+// The console was powered on, reset or given a state since the debugger last
+// looked: what it knew of the run before is no longer the run's.
+void Debugger::Follow_Run_Breaks() {
+    nes::Console& console = play_.Console();
+    if (console.Run_Breaks() == run_breaks_) return;
+    run_breaks_ = console.Run_Breaks();
+    calls_.clear();
+    mid_frame_ = false;
+    if (console.Recording_Events()) console.Record_Events(true);  // the frame under way began in another run
+}
+
+Frame_Input Debugger::Step_Input() const {
+    Frame_Input input = input_;
+    input.Rewind = input.Fast_Forward = false;
+    return input;
 }
 
 // A frame the session runs, or the rest of one a stop cut short: the
 // session counted, recorded and collected that frame when it began, so its
-// rest runs on the console alone (the pads it was given still held), and a
-// movie keeps one frame a frame.
-Frame_Result Debugger::Run_One() {
+// rest runs on the console alone with what the player holds now (a movie's
+// frame keeps its own input), and a movie keeps one frame a frame. A step
+// is never rewound or fast-forwarded.
+Frame_Result Debugger::Run_One(bool step) {
     nes::Console& console = play_.Console();
+    Follow_Run_Breaks();
     in_run_ = true;
     Frame_Result result;
+    const Frame_Input input = step ? Step_Input() : input_;
     if (mid_frame_) {
+        play_.Hold_Input(input);
         console.Run_Frame();
         result.Halted = console.Halted();
     } else {
-        result = play_.Run_Frame(input_);
+        result = play_.Run_Frame(input);
     }
     in_run_ = false;
     mid_frame_ = console.Stopped_By_Watch() && !console.Picture_Unit().Frame_Ready();
@@ -92,19 +115,19 @@ void Debugger::Run_Target(Target target, int max_frames) {
     stop_ = {};
     target_ = target;
     resuming_ = true;
-    for (int i = 0; i < max_frames && !paused_; ++i) Run_One();
+    for (int i = 0; i < max_frames && !paused_; ++i) Run_One(true);
     if (!paused_) Stop(Stop_Reason::Limit);
 }
 
 void Debugger::Step_Into() {
     if (!play_.Loaded()) return;
+    Follow_Run_Breaks();
     paused_ = false;
     stop_ = {};
     target_ = Target::None;
     resuming_ = true;
     in_run_ = true;
-    const uint8_t pads[2] = {input_.Pads[0], input_.Pads[1]};
-    play_.Step_Instruction(pads);
+    play_.Step_Instruction(Step_Input());
     in_run_ = false;
     nes::Console& console = play_.Console();
     // A step that ends the frame ends the one a stop cut short, too.
@@ -132,8 +155,11 @@ void Debugger::Step_Out(int max_frames) {
     Run_Target(Target::Out, max_frames);
 }
 
-void Debugger::Run_To(uint16_t address, int max_frames) {
+void Debugger::Run_To(uint16_t address, int max_frames) { Run_To_In_Bank(address, std::nullopt, max_frames); }
+
+void Debugger::Run_To_In_Bank(uint16_t address, std::optional<uint32_t> prg_offset, int max_frames) {
     target_pc_ = address;
+    target_prg_ = prg_offset;
     Run_Target(Target::Address, max_frames);
 }
 
@@ -187,7 +213,7 @@ bool Debugger::Start_Trace(const std::string& path, std::string_view condition, 
     // An empty condition traces every instruction.
     Condition when;
     if (!when.Compile(condition.find_first_not_of(" \t") == std::string_view::npos ? std::string_view("1") : condition,
-                      error)) {
+                      error, breakpoints_.Names)) {
         error = "The trace condition is not one: " + error;
         return false;
     }
@@ -250,6 +276,7 @@ bool Debugger::Execute(nes::Console& console, uint16_t pc) {
     // Paused, yet something runs the console (the session's further frames
     // in one call: fast-forward, run-ahead): it stands still at once.
     if (paused_) return true;
+    if (console.Run_Breaks() != run_breaks_) Follow_Run_Breaks();
     const nes::Ppu& ppu = console.Picture_Unit();
     if (!frozen_.empty() && ppu.Frame_Count() != frozen_frame_) Apply_Freezes();
     const nes::Cpu_Registers r = console.Registers();
@@ -266,7 +293,9 @@ bool Debugger::Execute(nes::Console& console, uint16_t pc) {
         case Target::Pause: Stop(Stop_Reason::Pause); return true;
         case Target::Over: reached = pc == target_pc_ && r.S >= target_stack_; break;
         case Target::Out: reached = r.S > target_stack_; break;
-        case Target::Address: reached = pc == target_pc_; break;
+        case Target::Address:
+            reached = pc == target_pc_ && (!target_prg_ || console.Prg_Rom_Offset(pc) == target_prg_);
+            break;
         case Target::Scanline:
             reached = ppu.Scanline() != target_line_ || ppu.Frame_Count() != target_frame_;
             break;
@@ -276,7 +305,8 @@ bool Debugger::Execute(nes::Console& console, uint16_t pc) {
             return true;
         }
         if (breakpoints_.Any(Break_Kind::Cpu_Execute) && breakpoints_.Watches(Break_Kind::Cpu_Execute, pc)) {
-            if (const int id = breakpoints_.Check(Break_Kind::Cpu_Execute, pc, Context_For(console, pc, opcode))) {
+            if (const int id = breakpoints_.Check(Break_Kind::Cpu_Execute, pc, Context_For(console, pc, opcode),
+                                                  console.Prg_Rom_Offset(pc))) {
                 Stop(Stop_Reason::Breakpoint, id, Break_Kind::Cpu_Execute, pc, opcode);
                 return true;
             }

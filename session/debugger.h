@@ -17,11 +17,23 @@
 // next one). NMI and IRQ stop on the handler's first instruction, BRK on the
 // BRK itself, a halt where the CPU halted. Continuing never stops again on
 // the instruction it starts from.
+//
+// Banked code: a cursor line of the window belongs to a PRG-ROM byte, so
+// Run_To_In_Bank and breakpoints set on a line (Breakpoint::Prg_Offset)
+// stop only where the PC is at that address with that bank mapped in; an
+// address typed stops in any bank.
+//
+// What the debugger knows of the run is the run's: where the console was
+// powered on, reset or given a state (nes::Console::Run_Breaks), the call
+// stack and a frame cut short are dropped, and the event record starts
+// again. Breakpoints, freezes and hit counts stay: they are the player's
+// for this cartridge (a new cartridge gets a new debugger).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +91,11 @@ public:
     // One frame of the session's while not paused (nothing while paused);
     // a stop on the way pauses. The pads are kept for the steps.
     Frame_Result Run_Frame(const Frame_Input& input);
+    // What the player holds for the steps (all four pads, the ports'
+    // devices, the microphone), as the last Run_Frame set it; a paused
+    // front end sets it before a step. Rewind and fast-forward never step.
+    void Set_Input(const Frame_Input& input) { input_ = input; }
+    const Frame_Input& Input() const { return input_; }
     // Frames until something stops the console or `max_frames` have run;
     // false when nothing stopped it.
     bool Run(int max_frames);
@@ -96,11 +113,19 @@ public:
     void Step_Over(int max_frames = Step_Frames);    // a JSR runs to the instruction after it
     void Step_Out(int max_frames = Step_Frames);     // to the RTS/RTI leaving the current routine
     void Run_To(uint16_t address, int max_frames = Step_Frames);
+    // Run_To where the PRG-ROM byte at `address` is `prg_offset` (a line of
+    // banked code); nullopt: any bank, as Run_To.
+    void Run_To_In_Bank(uint16_t address, std::optional<uint32_t> prg_offset, int max_frames = Step_Frames);
     void Step_Scanline(int max_frames = Step_Frames);  // to the first instruction on another line
     void Step_Frame();                                // to the next vblank (the end of this frame)
 
     // JSR and interrupt entries not yet returned from, oldest first.
-    const std::vector<Call_Frame>& Call_Stack() const { return calls_; }
+    const std::vector<Call_Frame>& Call_Stack() {
+        Follow_Run_Breaks();
+        return calls_;
+    }
+    // The PRG-ROM offset of the byte at a CPU address now (nes::Console::Prg_Rom_Offset).
+    std::optional<uint32_t> Prg_Offset(uint16_t address) const { return play_.Console().Prg_Rom_Offset(address); }
 
     // ---- Registers and memory ----
     nes::Cpu_Registers Registers() const { return play_.Console().Registers(); }
@@ -118,7 +143,7 @@ public:
     // ---- Trace log ----
     // One line per instruction in the conventional format (nes::Trace_Line),
     // written as it runs, for the instructions where `condition` holds (empty:
-    // all). False with `error` when the condition does not parse or the file
+    // all; labels as the breakpoints' Names give them). False with `error` when the condition does not parse or the file
     // cannot be written; a running trace is stopped first.
     bool Start_Trace(const std::string& path, std::string_view condition, std::string& error);
     // Closes the file; false with `error` when its last bytes could not be written.
@@ -140,6 +165,7 @@ private:
 
     Target target_ = Target::None;
     uint16_t target_pc_ = 0;
+    std::optional<uint32_t> target_prg_;
     uint8_t target_stack_ = 0;
     int target_line_ = 0;
     uint64_t target_frame_ = 0;
@@ -148,6 +174,9 @@ private:
     bool mid_frame_ = false; // a stop cut the console's frame short
 
     std::vector<Call_Frame> calls_;
+    // The console's Run_Breaks() the above belong to; none at first, so a new
+    // debugger starts the event record again (a new cartridge's first frame).
+    uint64_t run_breaks_ = ~uint64_t(0);
     std::map<std::pair<nes::Memory_Space, uint32_t>, uint8_t> frozen_;
     uint64_t frozen_frame_ = ~uint64_t(0);
 
@@ -161,7 +190,9 @@ private:
     void Stop(Stop_Reason reason, int id = 0, Break_Kind kind = Break_Kind::Cpu_Execute, uint16_t address = 0,
               uint8_t value = 0);
     void Run_Target(Target target, int max_frames);
-    Frame_Result Run_One();
+    Frame_Result Run_One(bool step);
+    void Follow_Run_Breaks();
+    Frame_Input Step_Input() const;
     void Apply_Freezes();
     Condition_Context Context_For(const nes::Console& console, uint16_t address, uint8_t value) const;
     bool Access(Break_Kind kind, nes::Console& console, uint16_t address, uint8_t value);

@@ -300,6 +300,13 @@ std::optional<uint16_t> Label_Table::Cpu_Address_Of(std::string_view name) const
     return std::nullopt;
 }
 
+std::vector<const Label*> Label_Table::Starting_In(Label_Memory memory, uint32_t first, uint32_t last) const {
+    std::vector<const Label*> found;
+    for (auto it = Shown_.lower_bound({memory, first}); it != Shown_.end() && it->first <= Label_Place{memory, last}; ++it)
+        found.push_back(&it->second);
+    return found;
+}
+
 std::vector<const Label*> Label_Table::All() const {
     std::vector<const Label*> all;
     all.reserve(Shown_.size());

@@ -107,6 +107,9 @@ public:
     // for other names (RAM on the cartridge moves with its bank).
     std::optional<uint16_t> Cpu_Address_Of(std::string_view name) const;
 
+    // The labels starting at first..last of one memory, by address.
+    std::vector<const Label*> Starting_In(Label_Memory memory, uint32_t first, uint32_t last) const;
+
     // Every label shown, by memory then address.
     std::vector<const Label*> All() const;
     size_t Size() const { return Shown_.size(); }

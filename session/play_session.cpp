@@ -290,11 +290,17 @@ Frame_Result Play_Session::Run_Frame(const Frame_Input& input) {
     return result;
 }
 
-bool Play_Session::Step_Instruction(const uint8_t pads[2]) {
+void Play_Session::Hold_Input(const Frame_Input& input) {
+    if (!Loaded() || recorder_.Recording() || player_) return;
+    console_.Set_Buttons(0, input.Pads[0]);
+    console_.Set_Buttons(1, input.Pads[1]);
+    Apply_Devices(input);
+}
+
+bool Play_Session::Step_Instruction(const Frame_Input& input) {
     if (!Loaded()) return false;
     ahead_shown_ = false;
-    console_.Set_Buttons(0, pads[0]);
-    console_.Set_Buttons(1, pads[1]);
+    Hold_Input(input);
     const uint64_t frame = console_.Picture_Unit().Frame_Count();
     const bool running = console_.Step_Instruction();
     if (console_.Picture_Unit().Frame_Count() != frame) ++frames_run_;

@@ -106,8 +106,14 @@ public:
 
     // ---- The frame ----
     Frame_Result Run_Frame(const Frame_Input& input);
-    // One instruction (the debugger), with the pads; false once halted.
-    bool Step_Instruction(const uint8_t pads[2]);
+    // One instruction (the debugger) with what the player holds (Hold_Input);
+    // false once halted.
+    bool Step_Instruction(const Frame_Input& input);
+    // What the player holds from now on, inside a frame (a debugger's steps,
+    // the rest of a frame a stop cut short): the four pads, the ports'
+    // devices and the microphone. A movie's frame keeps the input it records
+    // or plays back, so then nothing changes.
+    void Hold_Input(const Frame_Input& input);
     // The picture to show now: the console's, or the run-ahead's after a
     // run-ahead frame (nes::Ppu layout: palette indexes).
     const uint16_t* Picture() const;

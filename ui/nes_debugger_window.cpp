@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -31,6 +32,8 @@ namespace {
 constexpr int Shown_Lines = 28;
 // How far before the PC the disassembly tries to start, to show what led there.
 constexpr int Lead_In_Bytes = 12;
+
+std::string First_Line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 QString Hex(unsigned value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QChar('0')).toUpper(); }
 
@@ -125,21 +128,28 @@ Nes_Debugger_Window::Nes_Debugger_Window(Nes_Player& player, QWidget* owner)
             return;
         }
         const uint16_t address = uint16_t(item->data(Qt::UserRole).toUInt());
+        const QVariant prg = item->data(Prg_Role);
         if (!Player.Debugger() || !Player.Loaded()) return;
-        Player.Debugger()->Run_To(address);
+        Hold_Players_Input();
+        Player.Debugger()->Run_To_In_Bank(address, prg.isValid() ? std::optional<uint32_t>(prg.toUInt()) : std::nullopt);
         Player.After_Debugger_Step();
         Refresh();
     });
 
     Label_Edit = new QLineEdit(this);
-    Label_Edit->setPlaceholderText(QStringLiteral("label for the chosen line"));
+    Label_Edit->setPlaceholderText(QStringLiteral("label ; comment for the chosen line"));
     Label_Button = new QPushButton(QStringLiteral("Set Label"), this);
     connect(Label_Button, &QPushButton::clicked, this, &Nes_Debugger_Window::Set_Label);
     connect(Label_Edit, &QLineEdit::returnPressed, this, &Nes_Debugger_Window::Set_Label);
     connect(Disassembly, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item || !item->data(Qt::UserRole).isValid() || Label_Edit->hasFocus()) return;
-        const auto name = Names.find(uint16_t(item->data(Qt::UserRole).toUInt()));
-        Label_Edit->setText(name != Names.end() ? QString::fromStdString(name->second) : QString());
+        const QVariant prg = item->data(Prg_Role);
+        const session::Label* label =
+            Line_Label(uint16_t(item->data(Qt::UserRole).toUInt()),
+                       prg.isValid() ? std::optional<uint32_t>(prg.toUInt()) : std::nullopt);
+        QString text = label ? QString::fromStdString(label->Name) : QString();
+        if (label && !label->Comment.empty()) text += QStringLiteral(" ; ") + QString::fromStdString(First_Line(label->Comment));
+        Label_Edit->setText(text);
     });
 
     auto* buttons = new QGridLayout;
@@ -289,9 +299,10 @@ Nes_Debugger_Window::Nes_Debugger_Window(Nes_Player& player, QWidget* owner)
 
 void Nes_Debugger_Window::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return QWidget::showEvent(event);  // a window un-minimised
-    const bool was = Player.Debugging();
     Player.Hold_Debugger(this, true);
-    if (!was || Labels.Size() == 0) Load_Files();
+    // A debugger this window has not yet given the files to (new, or made
+    // for the memory window since) gets them; one it has keeps its edits.
+    if (Player.Debugger() && !Player.Debugger()->Breakpoints().Names) Load_Files();
     Apply_Break_Boxes();
     Top_Set = false;
     Refresh();
@@ -333,6 +344,8 @@ void Nes_Debugger_Window::Load_Files() {
     std::vector<std::string> files, notes;
     session::Load_Labels(rom, session::Layout_Of(Player.Session().Console().Cartridge()), Labels, files, notes);
     Rebuild_Names();
+    // Conditions may name labels: the list asks the table as it is when it compiles one.
+    d->Breakpoints().Names = [labels = Label_Store](std::string_view name) { return labels->Cpu_Address_Of(name); };
     session::Load_Breakpoints(rom, d->Breakpoints(), notes);
     QStringList said;
     for (const std::string& note : notes) said << QString::fromStdString(note);
@@ -340,37 +353,98 @@ void Nes_Debugger_Window::Load_Files() {
 }
 
 void Nes_Debugger_Window::Rebuild_Names() {
-    Names.clear();
-    for (const session::Label* label : Labels.All()) {
-        if (label->Name.empty()) continue;
-        if (label->Memory == session::Label_Memory::Cpu && label->Address <= 0xFFFF)
-            Names.emplace(uint16_t(label->Address), label->Name);
-        else if (label->Memory == session::Label_Memory::Prg_Rom && label->Cpu_Address)
-            Names.emplace(*label->Cpu_Address, label->Name);
+    Cpu_Names.clear();
+    Names_Placed = false;
+    for (const session::Label* label : Labels.Starting_In(session::Label_Memory::Cpu, 0, 0xFFFF))
+        if (!label->Name.empty()) Cpu_Names.emplace(uint16_t(label->Address), label->Name);
+    Place_Names();
+}
+
+// A PRG-ROM label is shown where its bank is mapped now, whatever CPU
+// address its file gave: each 8 KiB window of PRG-ROM gets the labels of
+// the bytes it shows.
+void Nes_Debugger_Window::Place_Names() {
+    std::optional<uint32_t> banks[5];
+    if (Player.Loaded())
+        for (int w = 0; w < 5; ++w) banks[w] = Player.Session().Console().Prg_Rom_Offset(uint16_t(0x6000 + w * 0x2000));
+    if (Names_Placed && std::equal(banks, banks + 5, Placed_Banks)) return;  // the same banks as last time
+    std::copy(banks, banks + 5, Placed_Banks);
+    Names_Placed = true;
+    Names = Cpu_Names;
+    for (int w = 0; w < 5; ++w) {
+        const uint32_t window = 0x6000 + uint32_t(w) * 0x2000;
+        const std::optional<uint32_t> first = banks[w];
+        if (!first) continue;
+        for (const session::Label* label : Labels.Starting_In(session::Label_Memory::Prg_Rom, *first, *first + 0x1FFF))
+            if (!label->Name.empty()) Names[uint16_t(window + (label->Address - *first))] = label->Name;
     }
 }
 
-// A label set here names the CPU address of the chosen line (the console
-// offers no map from a CPU address to the PRG-ROM byte behind it).
+// The label a line shows: its PRG-ROM byte's where the line is PRG-ROM, else its address's.
+const session::Label* Nes_Debugger_Window::Line_Label(uint16_t address, std::optional<uint32_t> prg) const {
+    if (prg)
+        if (const session::Label* label = Labels.At({session::Label_Memory::Prg_Rom, *prg})) return label;
+    return Labels.At({session::Label_Memory::Cpu, address});
+}
+
+// A line of PRG-ROM gets a label of its byte in PRG-ROM, so it names that
+// bank's code only; RAM and registers keep CPU addresses. Text starting
+// with "$" and an address labels that CPU address instead of the line (a
+// variable in RAM: "$0300 lives ; the lives left").
 void Nes_Debugger_Window::Set_Label() {
+    QString typed = Label_Edit->text().trimmed();
     const QListWidgetItem* item = Disassembly->currentItem();
-    if (!Player.Loaded() || !item || !item->data(Qt::UserRole).isValid()) {
-        Stop_Text->setText(QStringLiteral("Choose an instruction in the disassembly to label."));
+    uint16_t address = 0;
+    QVariant prg;
+    if (typed.startsWith('$')) {
+        const qsizetype end = typed.indexOf(QRegularExpression(QStringLiteral("[\\s;]")));
+        unsigned value = 0;
+        if (!Player.Loaded() || !Parse_Hex(typed.left(end), value, 0xFFFF)) {
+            Stop_Text->setText(QStringLiteral("\"%1\" is not a CPU address ($0000-$FFFF) to label.").arg(typed.left(end)));
+            return;
+        }
+        address = uint16_t(value);
+        typed = end < 0 ? QString() : typed.mid(end);
+    } else if (!Player.Loaded() || !item || !item->data(Qt::UserRole).isValid()) {
+        Stop_Text->setText(QStringLiteral("Choose an instruction in the disassembly to label, or start with its address ($0300 name)."));
         return;
+    } else {
+        address = uint16_t(item->data(Qt::UserRole).toUInt());
+        prg = item->data(Prg_Role);
     }
-    const uint16_t address = uint16_t(item->data(Qt::UserRole).toUInt());
-    const session::Label_Place place{session::Label_Memory::Cpu, address};
-    const std::string name = Label_Edit->text().trimmed().toStdString();
+    const session::Label_Place cpu_place{session::Label_Memory::Cpu, address};
+    const session::Label_Place place =
+        prg.isValid() ? session::Label_Place{session::Label_Memory::Prg_Rom, prg.toUInt()} : cpu_place;
+    // "name", "name ; comment" or "; comment": a comment typed replaces the
+    // label's (its first line is what the box showed: unchanged, the rest stays).
+    const qsizetype semicolon = typed.indexOf(';');
+    const std::string name = typed.left(semicolon).trimmed().toStdString();
+    std::optional<std::string> comment;
+    if (semicolon >= 0) comment = typed.mid(semicolon + 1).trimmed().toStdString();
+    const session::Label* shown = Line_Label(address, prg.isValid() ? std::optional<uint32_t>(prg.toUInt()) : std::nullopt);
+    if (comment && shown && *comment == First_Line(shown->Comment)) comment = shown->Comment;
     std::string error;
-    if (name.empty()) {
-        if (!Labels.Remove(place)) return;
+    if (name.empty() && (!comment || comment->empty())) {
+        // The line's label goes, whichever of the two it is.
+        if (!Labels.Remove(place) && !Labels.Remove(cpu_place)) return;
     } else {
         session::Label label;
-        label.Memory = session::Label_Memory::Cpu;
-        label.Address = address;
+        label.Memory = place.Memory;
+        label.Address = place.Address;
+        if (prg.isValid()) label.Cpu_Address = address;
         label.Name = name;
-        if (const session::Label* old = Labels.At(place)) label.Comment = old->Comment;
+        if (comment) label.Comment = *comment;
+        const session::Label* old = Labels.At(place);
+        // A label of the CPU address on a banked line moves to the line's bank.
+        const session::Label* old_cpu = place != cpu_place ? Labels.At(cpu_place) : nullptr;
+        if (!comment) label.Comment = old ? old->Comment : old_cpu ? old_cpu->Comment : std::string();
+        std::optional<session::Label> moved;
+        if (old_cpu) {
+            moved = *old_cpu;
+            Labels.Remove(cpu_place);
+        }
         if (!Labels.Set(label, error)) {
+            if (moved) Labels.Set(*moved, error);
             Stop_Text->setText(QString::fromStdString(error));
             return;
         }
@@ -398,6 +472,7 @@ void Nes_Debugger_Window::Refresh() {
         Stop_Text->setText(Player.Loaded() ? QString() : QStringLiteral("No cartridge is in."));
         return;
     }
+    Place_Names();
     Fill_Disassembly();
     Fill_Registers();
     Fill_Breakpoints();
@@ -432,6 +507,8 @@ void Nes_Debugger_Window::Refresh() {
     for (QLineEdit* edit : Register_Edit) edit->setReadOnly(!paused);
     for (QCheckBox* box : Flag_Box) box->setEnabled(paused);
     if (d->Tracing()) Trace_Text->setText(QStringLiteral("%1 lines").arg(d->Trace_Lines()));
+    // A trace ends with its debugger (closed, a new cartridge): the button follows.
+    Trace_Button->setText(d->Tracing() ? QStringLiteral("Stop") : QStringLiteral("Start"));
 }
 
 void Nes_Debugger_Window::Fill_Disassembly() {
@@ -478,15 +555,21 @@ void Nes_Debugger_Window::Fill_Disassembly() {
         for (int b = 0; b < 3; ++b)
             bytes += b < length ? Hex(console.Peek_Memory(nes::Memory_Space::Cpu, uint16_t(at + b)), 2) + ' '
                                 : QStringLiteral("   ");
-        const bool mark = d.Breakpoints().Watches(session::Break_Kind::Cpu_Execute, at);
+        const std::optional<uint32_t> prg = console.Prg_Rom_Offset(at);
+        const bool mark = d.Breakpoints().Stops_At(session::Break_Kind::Cpu_Execute, at, prg);
         const QString line = QStringLiteral("%1%2 %3 %4  %5")
                                  .arg(mark ? QChar('*') : QChar(' '))
                                  .arg(at == pc ? QChar('>') : QChar(' '))
                                  .arg(Hex(at, 4))
                                  .arg(bytes)
                                  .arg(QString::fromStdString(Nes_Labelled_Instruction(text, Names)));
-        auto* item = new QListWidgetItem(line, Disassembly);
+        const session::Label* label = Line_Label(at, prg);
+        auto* item = new QListWidgetItem(
+            label && !label->Comment.empty() ? line + QStringLiteral("  ; ") + QString::fromStdString(First_Line(label->Comment))
+                                             : line,
+            Disassembly);
         item->setData(Qt::UserRole, unsigned(at));
+        if (prg) item->setData(Prg_Role, unsigned(*prg));
         if (mark) item->setForeground(QColor(180, 0, 0));
         if (at == pc) {
             item->setBackground(QColor(255, 240, 150));
@@ -566,7 +649,9 @@ void Nes_Debugger_Window::Fill_Breakpoints() {
         const Qt::CheckState state = b.Enabled ? Qt::Checked : Qt::Unchecked;
         if (on->checkState() != state || !on->data(Qt::CheckStateRole).isValid()) on->setCheckState(state);
         if (on->data(Qt::UserRole).toInt() != b.Id) on->setData(Qt::UserRole, b.Id);
-        put(1, QString::fromLatin1(Kind_Captions[int(b.Kind)]), false);
+        QString kind = QString::fromLatin1(Kind_Captions[int(b.Kind)]);
+        if (b.Prg_Offset) kind += QStringLiteral(" in PRG $%1").arg(Hex(*b.Prg_Offset, 5));
+        put(1, kind, false);
         const int digits = 4;
         put(2, b.First == b.Last ? Hex(b.First, digits) : Hex(b.First, digits) + '-' + Hex(b.Last, digits), true);
         put(3, QString::fromStdString(b.When.Text()), true);
@@ -645,19 +730,45 @@ void Nes_Debugger_Window::Breakpoint_Edited(int row, int column) {
     QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
 }
 
+// A line's breakpoint belongs to its bank; one typed at the line's
+// address (any bank) is taken off by the line too.
 void Nes_Debugger_Window::Toggle_Breakpoint_At_Cursor() {
     session::Debugger* d = Player.Debugger();
     const QListWidgetItem* item = Disassembly->currentItem();
     if (!d || !item || !item->data(Qt::UserRole).isValid()) return;
     const uint16_t address = uint16_t(item->data(Qt::UserRole).toUInt());
-    for (const session::Breakpoint& b : d->Breakpoints().All())
-        if (b.Kind == session::Break_Kind::Cpu_Execute && b.First == address && b.Last == address) {
-            d->Breakpoints().Remove(b.Id);
-            Save_Breakpoints();
-            Refresh();
-            return;
-        }
-    Add_Breakpoint(int(session::Break_Kind::Cpu_Execute), Hex(address, 4), QString());
+    const QVariant prg_data = item->data(Prg_Role);
+    const std::optional<uint32_t> prg = prg_data.isValid() ? std::optional<uint32_t>(prg_data.toUInt()) : std::nullopt;
+    session::Breakpoint_List& list = d->Breakpoints();
+    int id = list.Exactly_At(session::Break_Kind::Cpu_Execute, address, prg);
+    if (!id && prg) id = list.Exactly_At(session::Break_Kind::Cpu_Execute, address, std::nullopt);
+    if (id) {
+        list.Remove(id);
+        Save_Breakpoints();
+        Refresh();
+        return;
+    }
+    Add_Line_Breakpoint(address, prg);
+}
+
+bool Nes_Debugger_Window::Add_Line_Breakpoint(uint16_t address, std::optional<uint32_t> prg_offset) {
+    session::Debugger* d = Player.Debugger();
+    if (!d) return false;
+    std::string error;
+    if (d->Breakpoints().Add(session::Break_Kind::Cpu_Execute, address, address, {}, error, true, prg_offset) == 0) {
+        Breakpoint_Error->setText(QString::fromStdString(error));
+        return false;
+    }
+    Breakpoint_Error->clear();
+    Save_Breakpoints();
+    Refresh();
+    return true;
+}
+
+// A step while paused: the pads and devices the player holds now, not
+// those of the frame the debugger stopped in.
+void Nes_Debugger_Window::Hold_Players_Input() {
+    if (session::Debugger* d = Player.Debugger()) d->Set_Input(Player.Gather_Input());
 }
 
 void Nes_Debugger_Window::Toggle_Trace() {
@@ -684,6 +795,7 @@ void Nes_Debugger_Window::Toggle_Trace() {
 
 void Nes_Debugger_Window::Step(void (*command)(Nes_Debugger_Window&)) {
     if (!Player.Debugger() || !Player.Loaded() || Player.Session().Console().Halted()) return;
+    Hold_Players_Input();
     command(*this);
     Player.After_Debugger_Step();
     Refresh();

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "session/labels.h"
@@ -39,8 +41,11 @@ public:
     // The disassembly's lines (one a row; a label gets a row of its own,
     // "name:", above its instruction), starting with two marks: '*' for a
     // breakpoint, '>' for the instruction about to run; each instruction
-    // row's address is its item's Qt::UserRole.
+    // row's address is its item's Qt::UserRole, and where PRG-ROM is mapped
+    // there, the offset of its byte Prg_Role (the bank the line shows: Run
+    // to Cursor, a breakpoint and a label set on the line belong to it).
     QListWidget* Disassembly = nullptr;
+    static constexpr int Prg_Role = Qt::UserRole + 1;
     QListWidget* Calls = nullptr;
     QLabel* Stop_Text = nullptr;
     // A, X, Y, S, P, PC in hexadecimal.
@@ -69,8 +74,12 @@ public:
     QPushButton* Trace_Button = nullptr;
     QLabel* Trace_Text = nullptr;
 
-    // The chosen line's label: typed in and set (an empty name removes it),
-    // kept in the cartridge's .labels.txt.
+    // The chosen line's label: typed in and set as "name", "name ; comment"
+    // or "; comment" (nothing removes it; the comment's first line shows on
+    // the line; "$0300 name" labels that CPU address instead of the line),
+    // kept in the cartridge's .labels.txt: bound to the line's PRG-ROM byte
+    // on banked code (shown only where that bank is mapped), to the CPU
+    // address on RAM and registers.
     QLineEdit* Label_Edit = nullptr;
     QPushButton* Label_Button = nullptr;
 
@@ -84,8 +93,16 @@ protected:
 
 private:
     Nes_Player& Player;
-    session::Label_Table Labels;
-    std::map<uint16_t, std::string> Names;  // CPU address -> label, for the disassembly
+    // Shared with the debugger's breakpoint list, whose conditions may name
+    // labels (and which may outlive this window).
+    std::shared_ptr<session::Label_Table> Label_Store = std::make_shared<session::Label_Table>();
+    session::Label_Table& Labels = *Label_Store;
+    std::map<uint16_t, std::string> Cpu_Names;  // the labels of CPU addresses
+    // CPU address -> label for the disassembly now: Cpu_Names, and over them
+    // the PRG-ROM labels of the banks mapped in (Place_Names, each refresh).
+    std::map<uint16_t, std::string> Names;
+    std::optional<uint32_t> Placed_Banks[5];  // the PRG-ROM at $6000-$FFFF that Names was placed for
+    bool Names_Placed = false;
     uint16_t Top = 0;
     bool Top_Set = false;
     bool Filling = false;  // the table is being filled: its change signals are not the player's
@@ -93,6 +110,10 @@ private:
     void Load_Files();
     void Apply_Break_Boxes();
     void Rebuild_Names();
+    void Place_Names();
+    const session::Label* Line_Label(uint16_t address, std::optional<uint32_t> prg) const;
+    bool Add_Line_Breakpoint(uint16_t address, std::optional<uint32_t> prg_offset);
+    void Hold_Players_Input();
     void Set_Label();
     void Save_Breakpoints();
     void Fill_Disassembly();

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -46,22 +47,38 @@ Nes_Memory_Model::Nes_Memory_Model(Nes_Player& player, QObject* parent) : QAbstr
 }
 
 uint8_t Nes_Memory_Model::Peek(uint32_t address) const {
+    ++Reads;
     return Player.Session().Console().Peek_Memory(Shown, address);
 }
 
-void Nes_Memory_Model::Snapshot(std::vector<uint8_t>& into) const {
-    into.resize(Bytes);
-    for (uint32_t a = 0; a < Bytes; ++a) into[a] = Peek(a);
+// Rows read afresh, nothing marked in them.
+void Nes_Memory_Model::Read_Rows(int first, int last) {
+    const uint32_t end = std::min(Bytes, uint32_t(last + 1) * Row_Bytes);
+    for (uint32_t a = uint32_t(first) * Row_Bytes; a < end; ++a) Before[a] = Now[a] = Peek(a);
 }
 
 void Nes_Memory_Model::Set_Space(nes::Memory_Space space) {
     beginResetModel();
     Shown = space;
     Bytes = Player.Loaded() ? uint32_t(Player.Session().Console().Memory_Size(space)) : 0;
-    Snapshot(Now);
-    Before = Now;
+    Now.assign(Bytes, 0);
+    Before.assign(Bytes, 0);
+    First_Shown = std::min(First_Shown, std::max(rowCount() - 1, 0));
+    Last_Shown = std::min(Last_Shown, rowCount() - 1);
+    if (Last_Shown >= First_Shown) Read_Rows(First_Shown, Last_Shown);
     Frozen_Here.clear();
     endResetModel();
+}
+
+void Nes_Memory_Model::Set_Shown_Rows(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    if (first == First_Shown && last == Last_Shown) return;
+    // Rows already shown keep their last frame; the others start now.
+    for (int row = first; row <= last; ++row)
+        if (row < First_Shown || row > Last_Shown) Read_Rows(row, row);
+    First_Shown = first;
+    Last_Shown = last;
 }
 
 void Nes_Memory_Model::Frame_Done(bool repaint) {
@@ -70,13 +87,18 @@ void Nes_Memory_Model::Frame_Done(bool repaint) {
         Set_Space(Shown);  // a new cartridge
         return;
     }
-    Before.swap(Now);
-    Snapshot(Now);
-    if (Bytes && repaint) emit dataChanged(index(0, 0), index(rowCount() - 1, Row_Bytes));
+    if (Last_Shown < First_Shown) return;
+    const uint32_t end = std::min(Bytes, uint32_t(Last_Shown + 1) * Row_Bytes);
+    for (uint32_t a = uint32_t(First_Shown) * Row_Bytes; a < end; ++a) {
+        Before[a] = Now[a];
+        Now[a] = Peek(a);
+    }
+    if (repaint) emit dataChanged(index(First_Shown, 0), index(Last_Shown, Row_Bytes));
 }
 
 bool Nes_Memory_Model::Changed(uint32_t address) const {
-    return address < Bytes && address < Before.size() && Before[address] != Now[address];
+    const int row = int(address / Row_Bytes);
+    return address < Bytes && row >= First_Shown && row <= Last_Shown && Before[address] != Now[address];
 }
 
 bool Nes_Memory_Model::Frozen(uint32_t address) const {
@@ -155,7 +177,7 @@ bool Nes_Memory_Model::setData(const QModelIndex& index, const QVariant& value, 
     // A frozen byte keeps the value typed over it.
     if (Frozen(address)) d->Freeze(Shown, address, uint8_t(byte));
     Last_Problem.clear();
-    Now[address] = Peek(address);
+    Before[address] = Now[address] = Peek(address);  // the player's own edit is no change to show
     emit dataChanged(index, this->index(index.row(), Row_Bytes));
     return true;
 }
@@ -220,10 +242,13 @@ Nes_Memory_Window::Nes_Memory_Window(Nes_Player& player, QWidget* owner)
         if (!Model->Last_Problem.isEmpty()) Status->setText(Model->Last_Problem);
     });
     connect(&Player, &Nes_Player::Frame_Shown, this, [this] {
+        if (!isVisible()) return;
+        Follow_View();
         // A byte being typed keeps its text: the view would put the byte back into the editor.
         const QWidget* focus = QApplication::focusWidget();
-        if (isVisible()) Model->Frame_Done(!(focus && focus != View && View->isAncestorOf(focus)));
+        Model->Frame_Done(!(focus && focus != View && View->isAncestorOf(focus)));
     });
+    connect(View->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Follow_View(); });
     connect(&Player, &Nes_Player::Debugger_Renewed, this, [this] { Model->Set_Space(Model->Space()); });
 }
 
@@ -240,6 +265,21 @@ void Nes_Memory_Window::hideEvent(QHideEvent* event) {
     Model->Set_Space(Model->Space());
     Player.Hold_Debugger(this, false);
     QWidget::hideEvent(event);
+}
+
+// The rows the view shows now (a screenful from the top before it is laid out).
+void Nes_Memory_Window::Follow_View() {
+    const int height = View->viewport()->height();
+    int first = View->rowAt(0);
+    int last = View->rowAt(height - 1);
+    if (first < 0) first = 0;
+    if (last < 0) last = first + height / std::max(View->verticalHeader()->defaultSectionSize(), 1) + 1;
+    Model->Set_Shown_Rows(first, last);
+}
+
+void Nes_Memory_Window::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Follow_View();
 }
 
 bool Nes_Memory_Window::Go(uint32_t address) {

@@ -4,7 +4,10 @@
 // search for bytes, the bytes that changed in the last frame highlighted, a
 // byte edited by typing over it, and values frozen. Reading never disturbs
 // the console (Console::Peek_Memory); edits and freezes go through the
-// session's debugger, which this window holds while it is shown.
+// session's debugger, which this window holds while it is shown. A frame
+// reads only the rows shown (a 1 MiB CHR-ROM costs what a small memory
+// does), so a byte counts as changed when it changed between two frames it
+// was shown in.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -30,10 +33,15 @@ public:
     void Set_Space(nes::Memory_Space space);
     nes::Memory_Space Space() const { return Shown; }
     uint32_t Size() const { return Bytes; }
-    // A frame has run: what changed since the last one is marked, and with
-    // `repaint` the view is told every byte may have changed.
+    // The rows the view shows (first..last): a frame reads only these; rows
+    // coming into view are read now, unmarked.
+    void Set_Shown_Rows(int first, int last);
+    // A frame has run: what changed since the last one in the rows shown is
+    // marked, and with `repaint` the view is told those rows may have changed.
     void Frame_Done(bool repaint = true);
     bool Changed(uint32_t address) const;
+    // Bytes read from the console so far (what a frame costs, for the tests).
+    uint64_t Bytes_Read() const { return Reads; }
     bool Frozen(uint32_t address) const;
     void Set_Frozen(uint32_t address, bool on);
 
@@ -50,11 +58,14 @@ private:
     Nes_Player& Player;
     nes::Memory_Space Shown = nes::Memory_Space::Cpu;
     uint32_t Bytes = 0;
+    // The bytes at the last two frames, kept for the rows shown only.
     std::vector<uint8_t> Before, Now;
+    int First_Shown = 0, Last_Shown = -1;
     std::vector<uint32_t> Frozen_Here;  // of this space, sorted
+    mutable uint64_t Reads = 0;
 
     uint8_t Peek(uint32_t address) const;
-    void Snapshot(std::vector<uint8_t>& into) const;
+    void Read_Rows(int first, int last);
 };
 
 class Nes_Memory_Window : public QWidget {
@@ -84,7 +95,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Nes_Player& Player;
+    void Follow_View();
 };

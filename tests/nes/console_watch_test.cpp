@@ -283,3 +283,59 @@ TEST(Console_Watch, States_And_Registers_Inside_A_Watched_Run_Are_Current) {
 }
 
 }  // namespace
+
+namespace {
+
+// tests/nes/roms/debug_banks.s (UxROM): the PRG-ROM byte behind an address
+// follows the bank the program maps at $8000; the fixed bank stays; RAM and
+// registers have none. A ROM cheat's patched copy still names its bank.
+TEST(Console_Debug, Names_The_Prg_Rom_Byte_Behind_An_Address) {
+    nes::Console console;
+    std::string error;
+    ASSERT_TRUE(console.Load(Read_File(std::string(VELNOR_NES_TEST_ROM_DIR) + "/debug_banks.nes"), error)) << error;
+    EXPECT_EQ(console.Prg_Rom_Offset(0xC000), std::optional<uint32_t>(0xC000));  // the last bank, fixed
+    EXPECT_EQ(console.Prg_Rom_Offset(0xFFFF), std::optional<uint32_t>(0xFFFF));
+    EXPECT_EQ(console.Prg_Rom_Offset(0x8123), std::optional<uint32_t>(0x0123));  // bank 0 at power-up
+    EXPECT_FALSE(console.Prg_Rom_Offset(0x0010));                               // RAM
+    EXPECT_FALSE(console.Prg_Rom_Offset(0x2002));                               // a register
+    EXPECT_FALSE(console.Prg_Rom_Offset(0x6000));                               // nothing there on UxROM
+
+    // The routine at $8000 leaves its bank's number at $10: each bank seen in turn.
+    std::vector<uint32_t> seen;
+    struct At_Routine : nes::Access_Watch {
+        std::vector<uint32_t>* Seen;
+        bool Execute(nes::Console& c, uint16_t pc) override {
+            if (pc == 0x8000) Seen->push_back(c.Prg_Rom_Offset(0x8123).value_or(~0u));
+            return false;
+        }
+    } watch;
+    watch.Seen = &seen;
+    console.Set_Watch(&watch);
+    console.Set_Cheats({nes::Cheat{0x8001, 7}});  // a patched copy of the window at $8000
+    console.Run_Frame();
+    console.Set_Watch(nullptr);
+    ASSERT_GE(seen.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(seen[i], (i % 3) * 0x4000 + 0x0123) << i;
+}
+
+// Run_Breaks counts where the run does not follow on: power, reset, a state
+// loaded; a state refused changes nothing.
+TEST(Console_Debug, Counts_Where_The_Run_Breaks) {
+    nes::Console console;
+    std::string error;
+    ASSERT_TRUE(console.Load(Read_File(std::string(VELNOR_NES_TEST_ROM_DIR) + "/debug_target.nes"), error)) << error;
+    const uint64_t loaded = console.Run_Breaks();
+    console.Run_Frame();
+    EXPECT_EQ(console.Run_Breaks(), loaded);
+    const std::vector<uint8_t> state = State_Of(console);
+    console.Reset();
+    EXPECT_EQ(console.Run_Breaks(), loaded + 1);
+    console.Power_On();
+    EXPECT_EQ(console.Run_Breaks(), loaded + 2);
+    ASSERT_TRUE(console.Load_State(state, error)) << error;
+    EXPECT_EQ(console.Run_Breaks(), loaded + 3);
+    EXPECT_FALSE(console.Load_State({1, 2, 3}, error));
+    EXPECT_EQ(console.Run_Breaks(), loaded + 3);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,9 +157,85 @@ TEST(Breakpoint_Hits, Count_Only_Where_Enabled_And_The_Condition_Holds) {
     for (const auto& point : list.All()) EXPECT_EQ(point.Hits, 0u);
 }
 
+// A breakpoint set on a line of banked code stops only with its bank
+// mapped (the PRG-ROM offset read at the address); a typed one in any bank.
+TEST(Breakpoint_Hits, A_Bank_Bound_Breakpoint_Stops_Only_In_Its_Bank) {
+    Breakpoint_List list;
+    std::string error;
+    const int typed = Add(list, Break_Kind::Cpu_Execute, 0x8000, 0x8000);
+    const int bank_1 = list.Add(Break_Kind::Cpu_Execute, 0x8000, 0x8003, "", error, true, 0x4000);
+    ASSERT_NE(bank_1, 0) << error;
+    session::Condition_Context context;
+    struct Case {
+        uint16_t Address;
+        std::optional<uint32_t> Prg;  // what is mapped at the address
+        int Stops;
+    } cases[] = {
+        {0x8000, 0x0000, typed},        // bank 0: the typed one only
+        {0x8000, 0x4000, typed},        // bank 1: both; the first in the list answers
+        {0x8002, 0x4002, bank_1},       // inside the bound range, its bank
+        {0x8002, 0xC002, 0},            // the same address in bank 3
+        {0x8002, std::nullopt, 0},      // RAM, or a board that answers its reads itself
+        {0x8003, 0x4002, 0},            // its bank, but another of its bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Address);
+        EXPECT_EQ(list.Check(Break_Kind::Cpu_Execute, c.Address, context, c.Prg), c.Stops);
+        EXPECT_EQ(list.Stops_At(Break_Kind::Cpu_Execute, c.Address, c.Prg), c.Stops != 0);
+    }
+    EXPECT_EQ(list.Find(bank_1)->Hits, 2u);
+    EXPECT_EQ(list.Exactly_At(Break_Kind::Cpu_Execute, 0x8000, std::nullopt), typed);
+    EXPECT_EQ(list.Exactly_At(Break_Kind::Cpu_Execute, 0x8000, 0x4000), 0);  // the bound one is a range
+
+    // Only execute breakpoints are bound; a new range typed is any bank's.
+    EXPECT_EQ(list.Add(Break_Kind::Cpu_Read, 0x8000, 0x8000, "", error, true, 0x4000), 0);
+    EXPECT_NE(error.find("execute"), std::string::npos) << error;
+    ASSERT_TRUE(list.Set_Range(bank_1, 0x8000, 0x8003, error));
+    EXPECT_EQ(list.Find(bank_1)->Prg_Offset, std::optional<uint32_t>(0x4000));  // the same range: still bound
+    ASSERT_TRUE(list.Set_Range(bank_1, 0x8002, 0x8002, error));
+    EXPECT_FALSE(list.Find(bank_1)->Prg_Offset);
+    EXPECT_EQ(list.Check(Break_Kind::Cpu_Execute, 0x8002, context, 0xC002), bank_1);
+}
+
+// Conditions may name labels through the list's Names; the text (and so the
+// file) keeps the names, and a name nobody knows is refused with a sentence.
+TEST(Breakpoint_List_Edits, Conditions_Name_Labels_Through_Names) {
+    Breakpoint_List list;
+    std::string error;
+    EXPECT_EQ(list.Add(Break_Kind::Cpu_Write, 0x0300, 0x0300, "[Lives] == 3", error), 0);
+    EXPECT_NE(error.find("Lives"), std::string::npos) << error;
+    list.Names = [](std::string_view name) -> std::optional<uint16_t> {
+        if (name == "Lives") return 0x0042;
+        return std::nullopt;
+    };
+    const int id = list.Add(Break_Kind::Cpu_Write, 0x0300, 0x0300, "[Lives] == 3", error);
+    ASSERT_NE(id, 0) << error;
+    uint8_t ram[256] = {};
+    session::Condition_Context context;
+    context.Peek = &Peek_Ram;
+    context.Peek_User = ram;
+    EXPECT_EQ(list.Check(Break_Kind::Cpu_Write, 0x0300, context), 0);
+    ram[0x42] = 3;
+    EXPECT_EQ(list.Check(Break_Kind::Cpu_Write, 0x0300, context), id);
+    EXPECT_NE(list.Text().find("if [Lives] == 3"), std::string::npos) << list.Text();
+    EXPECT_FALSE(list.Set_Condition(id, "Score > 1", error));
+    EXPECT_NE(error.find("Score"), std::string::npos) << error;
+
+    Breakpoint_List loaded;
+    std::vector<std::string> notes;
+    loaded.Names = list.Names;
+    loaded.Add_From_Text(list.Text(), notes);
+    EXPECT_TRUE(notes.empty());
+    ASSERT_EQ(loaded.All().size(), 1u);
+    EXPECT_EQ(loaded.Check(Break_Kind::Cpu_Write, 0x0300, context), loaded.All()[0].Id);
+}
+
 TEST(Breakpoint_File, Text_Round_Trip_Keeps_Every_Field_But_Hits) {
     Breakpoint_List list;
+    std::string error;
     Add(list, Break_Kind::Cpu_Execute, 0x8000, 0x8000, "A == $10 && [$0300] > 3 && scanline < 240");
+    ASSERT_NE(list.Add(Break_Kind::Cpu_Execute, 0x8000, 0x8000, "X == 1", error, true, 0x1C000), 0) << error;
+    ASSERT_NE(list.Add(Break_Kind::Cpu_Execute, 0xA000, 0xA00F, "", error, false, 0x1F2000), 0) << error;
     Add(list, Break_Kind::Cpu_Read, 0x0300, 0x03FF, "", false);
     Add(list, Break_Kind::Cpu_Write, 0x2000, 0x2007);
     Add(list, Break_Kind::Ppu_Read, 0x3F00, 0x3F1F, "value & %10000000");
@@ -179,6 +256,7 @@ TEST(Breakpoint_File, Text_Round_Trip_Keeps_Every_Field_But_Hits) {
         EXPECT_EQ(a.Last, b.Last) << i;
         EXPECT_EQ(a.Enabled, b.Enabled) << i;
         EXPECT_EQ(a.When.Text(), b.When.Text()) << i;
+        EXPECT_EQ(a.Prg_Offset, b.Prg_Offset) << i;
         EXPECT_EQ(b.Hits, 0u) << i;
     }
     EXPECT_EQ(copy.Text(), list.Text());
@@ -202,6 +280,9 @@ const Bad_Line_Case Bad_Lines[] = {
     {"words_instead_of_if", "read $0300 on when A", "expected \"if\""},
     {"if_without_condition", "read $0300 on if", "needs a condition"},
     {"condition_does_not_parse", "read $0300 on if A ==", "does not parse (Column 5"},
+    {"bank_not_hexadecimal", "exec $8000 prg $4G00 on", "not an offset into PRG-ROM"},
+    {"bank_missing", "exec $8000 prg on", "not an offset into PRG-ROM"},
+    {"bank_on_a_read", "read $8000 prg $4000 on", "Only an execute breakpoint"},
 };
 
 class Breakpoint_Bad_Lines : public testing::TestWithParam<Bad_Line_Case> {};

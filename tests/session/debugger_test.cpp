@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -390,6 +393,189 @@ TEST_F(Debugger_Test, Frames_Cut_Short_Stay_One_Frame_Each) {
     play.Console().Save_State(ours);
     plain.Console().Save_State(theirs);
     EXPECT_EQ(ours, theirs);
+}
+
+}  // namespace
+
+namespace {
+
+// tests/nes/roms/debug_banks.s: UxROM whose banks 0, 1 and 2 hold the same
+// routine at $8000 (each leaves its number in $10), called in turn from the
+// fixed bank; $11 counts the passes.
+class Banked_Debugger_Test : public ::testing::Test {
+protected:
+    session::Play_Session play;
+    static constexpr uint16_t Routine = 0x8000, Last_Bank = 0x10, Passes = 0x11;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(play.Open(std::string(VELNOR_NES_TEST_ROM_DIR) + "/debug_banks.nes", error)) << error;
+    }
+    uint16_t Pc() const { return play.Console().Registers().Pc; }
+    std::optional<uint32_t> Mapped() const { return play.Console().Prg_Rom_Offset(Routine); }
+};
+
+// Run to a line of bank 2's routine: the same address in banks 0 and 1
+// comes first each pass, and must not end the run.
+TEST_F(Banked_Debugger_Test, Run_To_A_Banked_Line_Stops_Only_In_Its_Bank) {
+    session::Debugger debugger(play);
+    debugger.Run_To(Routine);  // any bank: the first call, bank 0's
+    ASSERT_EQ(debugger.Last_Stop().Reason, Stop_Reason::Step);
+    EXPECT_EQ(Mapped(), std::optional<uint32_t>(0x0000));
+
+    for (const uint32_t bank : {2u, 1u, 0u, 2u}) {
+        SCOPED_TRACE(bank);
+        debugger.Run_To_In_Bank(Routine, bank * 0x4000);
+        ASSERT_EQ(debugger.Last_Stop().Reason, Stop_Reason::Step);
+        EXPECT_EQ(Pc(), Routine);
+        EXPECT_EQ(Mapped(), std::optional<uint32_t>(bank * 0x4000));
+        // The bank called before this one has just run its routine.
+        EXPECT_EQ(debugger.Peek(Memory_Space::Cpu, Last_Bank), (bank + 2) % 3);
+    }
+    // A byte no bank maps at that address is never reached.
+    debugger.Run_To_In_Bank(Routine, 0xC000, 3);
+    EXPECT_EQ(debugger.Last_Stop().Reason, Stop_Reason::Limit);
+}
+
+TEST_F(Banked_Debugger_Test, A_Breakpoint_Of_A_Bank_Stops_Once_A_Pass_And_A_Typed_One_In_Each_Bank) {
+    session::Debugger debugger(play);
+    std::string error;
+    const int bound = debugger.Breakpoints().Add(Break_Kind::Cpu_Execute, Routine, Routine, "", error, true, 0x4000);
+    ASSERT_NE(bound, 0) << error;
+    int passes = -1;
+    for (int stop = 0; stop < 4; ++stop) {
+        ASSERT_TRUE(debugger.Run(4));
+        ASSERT_EQ(debugger.Last_Stop().Breakpoint_Id, bound);
+        EXPECT_EQ(Mapped(), std::optional<uint32_t>(0x4000));
+        const int now = debugger.Peek(Memory_Space::Cpu, Passes);
+        if (passes >= 0) EXPECT_EQ(now, uint8_t(passes + 1));  // one stop a pass, not three
+        passes = now;
+        debugger.Continue();
+    }
+    EXPECT_EQ(debugger.Breakpoints().Find(bound)->Hits, 4u);
+
+    debugger.Breakpoints().Clear();
+    const int typed = debugger.Breakpoints().Add(Break_Kind::Cpu_Execute, Routine, Routine, "", error);
+    std::vector<uint32_t> banks;
+    for (int stop = 0; stop < 3; ++stop) {
+        ASSERT_TRUE(debugger.Run(4));
+        ASSERT_EQ(debugger.Last_Stop().Breakpoint_Id, typed);
+        banks.push_back(Mapped().value_or(~0u));
+        debugger.Continue();
+    }
+    // From bank 1's stop on: banks 2, 0 and 1, each in its turn.
+    EXPECT_EQ(banks, (std::vector<uint32_t>{0x8000, 0x0000, 0x4000}));
+}
+
+}  // namespace
+
+namespace {
+
+// What the debugger knew of the run goes where the run breaks (reset,
+// power, a state); the player's freezes and breakpoints stay.
+TEST_F(Debugger_Test, A_Reset_Power_Or_State_Drops_The_Call_Stack_And_The_Event_Record) {
+    session::Debugger debugger(play);
+    std::vector<uint8_t> state;
+    debugger.Run(2);
+    play.State_Bytes(state);
+    std::string error;
+    ASSERT_TRUE(debugger.Freeze(Memory_Space::Cpu, 0x0400, 0x5A));
+    ASSERT_NE(debugger.Breakpoints().Add(Break_Kind::Cpu_Execute, Inner, Inner, "", error), 0);
+    nes::Console& console = play.Console();
+    console.Record_Events(true);
+
+    const struct {
+        const char* Name;
+        std::function<void()> Break;
+    } breaks[] = {
+        {"reset", [&] { play.Reset(); }},
+        {"power", [&] { play.Hard_Reset(); }},
+        {"state", [&] { ASSERT_TRUE(play.Load_State_Bytes(state, error)) << error; }},
+    };
+    for (const auto& b : breaks) {
+        SCOPED_TRACE(b.Name);
+        debugger.Continue();
+        ASSERT_TRUE(debugger.Run(6));  // at Inner, two calls deep, part of a frame recorded
+        ASSERT_EQ(debugger.Call_Stack().size(), 2u);
+        ASSERT_FALSE(console.Events_So_Far().empty());
+        b.Break();
+        EXPECT_TRUE(debugger.Call_Stack().empty());
+        EXPECT_TRUE(console.Events_So_Far().empty());
+        EXPECT_TRUE(console.Frame_Events().empty());
+        EXPECT_EQ(debugger.Frozen_Count(), 1u);
+        EXPECT_EQ(debugger.Breakpoints().All().size(), 1u);
+        // The run goes on from the break: a frame, the freeze held in it.
+        debugger.Breakpoints().Set_Enabled(debugger.Breakpoints().All()[0].Id, false);
+        debugger.Continue();
+        debugger.Run(2);
+        EXPECT_EQ(debugger.Peek(Memory_Space::Cpu, 0x0400), 0x5A);
+        EXPECT_FALSE(console.Frame_Events().empty());
+        debugger.Breakpoints().Set_Enabled(debugger.Breakpoints().All()[0].Id, true);
+    }
+}
+
+// A new cartridge gets a new debugger: the event record holds nothing of the
+// game before it, not even the frame it was cut in.
+TEST_F(Debugger_Test, A_New_Cartridge_Starts_The_Event_Record_Afresh) {
+    auto debugger = std::make_unique<session::Debugger>(play);
+    nes::Console& console = play.Console();
+    console.Record_Events(true);
+    debugger->Run(2);
+    std::string error;
+    ASSERT_NE(debugger->Breakpoints().Add(Break_Kind::Cpu_Execute, Inner, Inner, "", error), 0);
+    debugger->Continue();
+    ASSERT_TRUE(debugger->Run(2));  // mid-frame: events of the frame under way
+    ASSERT_FALSE(console.Events_So_Far().empty());
+    debugger.reset();
+    ASSERT_TRUE(play.Open(std::string(VELNOR_NES_TEST_ROM_DIR) + "/debug_banks.nes", error)) << error;
+    debugger = std::make_unique<session::Debugger>(play);
+    debugger->Step_Into();
+    EXPECT_TRUE(console.Frame_Events().empty());
+    EXPECT_TRUE(console.Events_So_Far().empty());
+}
+
+// tests/nes/roms/ports_reader.s with a Four Score: each NMI reads 24 bits
+// from each port; a step while paused gives the console what the player
+// holds on all four pads and the microphone, not only pads 1 and 2.
+TEST(Debugger_Steps, Pass_All_Four_Pads_And_The_Devices) {
+    session::Play_Session play;
+    std::string error;
+    ASSERT_TRUE(play.Open(std::string(VELNOR_NES_TEST_ROM_DIR) + "/ports_reader.nes", error)) << error;
+    play.Set_Pad_Adapter(nes::Pad_Adapter::Four_Score);
+    session::Debugger debugger(play);
+    debugger.Pause();
+    session::Frame_Input input;
+    const uint8_t pads[4] = {0x01, 0x82, 0x81, 0x42};
+    for (int p = 0; p < 4; ++p) input.Pads[p] = pads[p];
+    input.Microphone = true;
+    input.Fast_Forward = true;  // never for a step
+    debugger.Set_Input(input);
+    const nes::Console& c = play.Console();
+    // Two NMIs: the second reads what the steps held from the start.
+    const uint8_t frames = c.Peek(0x0340);
+    for (int i = 0; i < 200000 && c.Peek(0x0340) != uint8_t(frames + 2); ++i) debugger.Step_Into();
+    ASSERT_EQ(c.Peek(0x0340), uint8_t(frames + 2));
+    auto bits = [&](uint16_t from, int mask_bit) {
+        uint8_t value = 0;
+        for (int i = 0; i < 8; ++i) value = uint8_t(value | ((c.Peek(uint16_t(from + i)) >> mask_bit) & 1) << i);
+        return value;
+    };
+    EXPECT_EQ(bits(0x0300, 0), pads[0]);
+    EXPECT_EQ(bits(0x0308, 0), pads[2]);  // pad 3, after pad 1 on the Four Score's first port
+    EXPECT_EQ(bits(0x0320, 0), pads[1]);
+    EXPECT_EQ(bits(0x0328, 0), pads[3]);
+    EXPECT_EQ(bits(0x0300, 2), 0xFF);     // the microphone, on $4016's bit 2
+    const int64_t before = play.Frames_Run();
+    debugger.Step_Frame();
+    EXPECT_EQ(play.Frames_Run(), before + 1);  // a step is never fast-forwarded
+
+    // A movie's frames keep the movie's input: a step changes nothing then.
+    Temp_Folder folder;
+    ASSERT_TRUE(play.Start_Recording(folder.Path() + "/steps.vmv", false, error)) << error;
+    input.Pads[0] = 0xFF;
+    debugger.Set_Input(input);
+    debugger.Step_Into();
+    EXPECT_EQ(play.Console().Ports().Buttons(0), pads[0]);
 }
 
 }  // namespace

@@ -74,6 +74,31 @@ class Nes_Debugger_Window_Test : public QObject {
         QVERIFY2(Window->Nes->Open(Rom.toStdString(), error), error.c_str());
     }
 
+    // tests/nes/roms/debug_banks.s: the same routine at $8000 in banks 0-2,
+    // called in turn; $10 the last bank's number, $11 the passes.
+    void Open_Banked() {
+        QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n"));
+        Window->Menu_Emu_Limit_Speed->setChecked(false);
+        Rom = Roms.filePath(QStringLiteral("debug_banks.nes"));
+        for (const char* beside : {".nes", ".breakpoints.txt", ".labels.txt"})
+            QFile::remove(Roms.filePath(QStringLiteral("debug_banks") + QString::fromLatin1(beside)));
+        const QString source = QStringLiteral(VELNOR_NES_TEST_ROM_DIR "/debug_banks.nes");
+        QVERIFY2(QFile::copy(source, Rom), qPrintable(source));
+        std::string error;
+        QVERIFY2(Window->Nes->Open(Rom.toStdString(), error), error.c_str());
+    }
+    static int Row_Of(Nes_Debugger_Window* w, uint16_t address) {
+        for (int i = 0; i < w->Disassembly->count(); ++i)
+            if (w->Disassembly->item(i)->data(Qt::UserRole).isValid() &&
+                w->Disassembly->item(i)->data(Qt::UserRole).toUInt() == address)
+                return i;
+        return -1;
+    }
+    QString Beside(const char* ending) {
+        QFile file(Roms.filePath(QStringLiteral("debug_banks") + QString::fromLatin1(ending)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     Nes_Debugger_Window* Open_Debugger() {
         Window->Menu_Emu_Debugg->trigger();
         QCoreApplication::processEvents();
@@ -245,6 +270,122 @@ private slots:
         QVERIFY(w->Stop_Text->text().startsWith(QStringLiteral("Stepped")));
     }
 
+    // A line of banked code belongs to its bank: a breakpoint toggled on it
+    // and Run to Cursor stop only with that bank mapped.
+    void Banked_Lines_Stop_Only_In_Their_Bank() {
+        Open_Banked();
+        Nes_Debugger_Window* w = Open_Debugger();
+        QVERIFY(w);
+        QVERIFY(Core()->Paused());
+        const nes::Console& c = Console();
+        Core()->Run_To(0x8000);  // the first call: bank 0's routine
+        w->Refresh();
+        QCOMPARE(c.Prg_Rom_Offset(0x8000), std::optional<uint32_t>(0));
+        int row = Row_Of(w, 0x8000);
+        QVERIFY(row >= 0);
+        QCOMPARE(w->Disassembly->item(row)->data(Nes_Debugger_Window::Prg_Role).toUInt(), 0u);
+
+        // Toggled on the line: bound to bank 0, said so in the table and the file.
+        w->Disassembly->setCurrentRow(row);
+        emit w->Disassembly->itemDoubleClicked(w->Disassembly->item(row));
+        QCOMPARE(Core()->Breakpoints().All().size(), size_t{1});
+        QCOMPARE(Core()->Breakpoints().All()[0].Prg_Offset, std::optional<uint32_t>(0));
+        QVERIFY2(w->Breakpoint_Table->item(0, 1)->text().contains(QStringLiteral("PRG $00000")),
+                 qPrintable(w->Breakpoint_Table->item(0, 1)->text()));
+        QVERIFY2(Beside(".breakpoints.txt").contains(QStringLiteral("exec $8000 prg $00000 on")),
+                 qPrintable(Beside(".breakpoints.txt")));
+        for (int stop = 0; stop < 3; ++stop) {
+            const uint8_t passes = c.Peek(0x11);
+            Core()->Continue();
+            QVERIFY(Core()->Run(4));
+            QCOMPARE(c.Prg_Rom_Offset(0x8000), std::optional<uint32_t>(0));
+            QCOMPARE(c.Peek(0x11), uint8_t(passes + 1));  // once a pass, not in banks 1 and 2
+        }
+        w->Refresh();
+        row = Row_Of(w, 0x8000);
+        QCOMPARE(w->Disassembly->item(row)->text()[0], QChar('*'));
+        // Toggled again: gone.
+        w->Disassembly->setCurrentRow(row);
+        emit w->Disassembly->itemDoubleClicked(w->Disassembly->item(row));
+        QVERIFY(Core()->Breakpoints().Empty());
+
+        // Run to Cursor on bank 0's line: past banks 1 and 2, to bank 0 again.
+        w->Disassembly->setCurrentRow(Row_Of(w, 0x8000));
+        w->Cursor_Button->click();
+        QCOMPARE(Pc(), uint16_t(0x8000));
+        QCOMPARE(c.Prg_Rom_Offset(0x8000), std::optional<uint32_t>(0));
+        QCOMPARE(int(c.Peek(0x10)), 2);  // bank 2's routine ran last
+    }
+
+    // A label set on a line of banked code is the bank's: shown only where
+    // that bank is mapped, kept as a PRG-ROM offset. A line of RAM keeps its
+    // CPU address.
+    void Banked_Lines_Get_Labels_Of_Their_Bank() {
+        Open_Banked();
+        Nes_Debugger_Window* w = Open_Debugger();
+        QVERIFY(w);
+        Core()->Run_To(0x8000);  // bank 0's routine
+        w->Refresh();
+        int row = 0;
+
+        // A label on bank 0's STA: the bank's, not the address's.
+        w->Disassembly->setCurrentRow(Row_Of(w, 0x8002));
+        w->Label_Edit->setText(QStringLiteral("store_bank0"));
+        w->Label_Button->click();
+        QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("prg $0002 @$8002 store_bank0")),
+                 qPrintable(Beside(".labels.txt")));
+        row = Row_Of(w, 0x8002);
+        QCOMPARE(w->Disassembly->item(row - 1)->text(), QStringLiteral("store_bank0:"));
+        Core()->Run_To_In_Bank(0x8000, 0x4000);  // bank 1 in: the same address, no label
+        w->Refresh();
+        row = Row_Of(w, 0x8002);
+        QVERIFY(row > 0);
+        QVERIFY2(!w->Disassembly->item(row - 1)->text().endsWith(':'), qPrintable(w->Disassembly->item(row - 1)->text()));
+        Core()->Run_To_In_Bank(0x8000, 0);
+        w->Refresh();
+        row = Row_Of(w, 0x8002);
+        QCOMPARE(w->Disassembly->item(row - 1)->text(), QStringLiteral("store_bank0:"));
+
+        // A line of RAM: a CPU label.
+        Set_Register(w, 5, QStringLiteral("0010"));
+        w->Disassembly->setCurrentRow(Row_Of(w, 0x0010));
+        w->Label_Edit->setText(QStringLiteral("ram_line"));
+        w->Label_Button->click();
+        QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("cpu $0010 ram_line")), qPrintable(Beside(".labels.txt")));
+
+        // "name ; comment": the comment's first line shows on the line and in the box when chosen again.
+        row = Row_Of(w, 0x0010);
+        w->Disassembly->setCurrentRow(row);
+        w->Label_Edit->setText(QStringLiteral("ram_line ; code run from RAM"));
+        w->Label_Button->click();
+        QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("cpu $0010 ram_line ; code run from RAM")),
+                 qPrintable(Beside(".labels.txt")));
+        row = Row_Of(w, 0x0010);
+        QVERIFY2(w->Disassembly->item(row)->text().endsWith(QStringLiteral("; code run from RAM")),
+                 qPrintable(w->Disassembly->item(row)->text()));
+        w->Disassembly->setCurrentRow(row + 1);
+        w->Disassembly->setCurrentRow(row);
+        QCOMPARE(w->Label_Edit->text(), QStringLiteral("ram_line ; code run from RAM"));
+        // A name alone keeps the comment; "; " alone clears it.
+        w->Label_Edit->setText(QStringLiteral("ram_code"));
+        w->Label_Button->click();
+        QVERIFY(Beside(".labels.txt").contains(QStringLiteral("cpu $0010 ram_code ; code run from RAM")));
+        w->Disassembly->setCurrentRow(Row_Of(w, 0x0010));
+        w->Label_Edit->setText(QStringLiteral("ram_code ;"));
+        w->Label_Button->click();
+        QVERIFY(!Beside(".labels.txt").contains(QStringLiteral("code run from RAM")));
+
+        // An address typed first labels that address, whatever line is chosen: a variable in RAM.
+        w->Label_Edit->setText(QStringLiteral("$0011 passes ; counted each pass"));
+        w->Label_Button->click();
+        QVERIFY2(Beside(".labels.txt").contains(QStringLiteral("cpu $0011 passes ; counted each pass")),
+                 qPrintable(Beside(".labels.txt")));
+        w->Label_Edit->setText(QStringLiteral("$12345 far"));
+        w->Label_Button->click();
+        QVERIFY2(w->Stop_Text->text().contains(QStringLiteral("not a CPU address")), qPrintable(w->Stop_Text->text()));
+        QVERIFY(!Beside(".labels.txt").contains(QStringLiteral("far")));
+    }
+
     // A breakpoint typed into the panel stops the run where it says, counts
     // its hit, marks its line, goes to the cartridge's file and comes back
     // from it. While stopped the console stands still and nothing keeps the
@@ -328,6 +469,50 @@ private slots:
         QCOMPARE(Core()->Breakpoints().All().size(), size_t{1});
         QVERIFY(!Core()->Breakpoints().All()[0].Enabled);
         QCOMPARE(w->Breakpoint_Table->rowCount(), 1);
+    }
+
+    // Conditions in the panel, the file and the trace may name labels; the
+    // cartridge's files reach a debugger the memory window made while this
+    // window was closed; a trace ended by a new cartridge leaves the button
+    // at Start.
+    void Conditions_Name_Labels_And_Files_Reach_Each_Debugger() {
+        Open_Target(QByteArray("$0300#Counter#main loop passes\n"));
+        {
+            QFile file(Roms.filePath(QStringLiteral("debug_target.breakpoints.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("exec $%1 on if [Counter] > 2\n").arg(Hex4(At(Inner))).toUtf8());
+        }
+        Nes_Debugger_Window* w = Open_Debugger();
+        QVERIFY(w);
+        QCOMPARE(Core()->Breakpoints().All().size(), size_t{1});
+        w->close();
+        QVERIFY(!Core());
+        Window->Menu_Nes_Memory->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(Core());
+        QVERIFY(Core()->Breakpoints().Empty());
+        w = Open_Debugger();
+        QVERIFY2(w->Breakpoint_Error->text().isEmpty(), qPrintable(w->Breakpoint_Error->text()));
+        QCOMPARE(Core()->Breakpoints().All().size(), size_t{1});
+        QCOMPARE(QString::fromStdString(Core()->Breakpoints().All()[0].When.Text()), QStringLiteral("[Counter] > 2"));
+        Core()->Continue();
+        QVERIFY(Core()->Run(20));
+        QCOMPARE(Pc(), At(Inner));
+        QVERIFY(Console().Peek(0x0300) > 2);
+
+        QVERIFY(w->Add_Breakpoint(int(session::Break_Kind::Cpu_Write), QStringLiteral("0300"), QStringLiteral("value == [Counter] + 1")));
+        QVERIFY(!w->Add_Breakpoint(int(session::Break_Kind::Cpu_Write), QStringLiteral("0300"), QStringLiteral("[Nobody] == 1")));
+        QVERIFY2(w->Breakpoint_Error->text().contains(QStringLiteral("Nobody")), qPrintable(w->Breakpoint_Error->text()));
+
+        w->Trace_Path->setText(Roms.filePath(QStringLiteral("trace.txt")));
+        w->Trace_Condition->setText(QStringLiteral("[Counter] == 0"));
+        w->Trace_Button->click();
+        QCOMPARE(w->Trace_Button->text(), QStringLiteral("Stop"));
+        QVERIFY(Core()->Tracing());
+        std::string error;
+        QVERIFY2(Window->Nes->Open(Rom.toStdString(), error), error.c_str());  // a new debugger
+        QVERIFY(!Core()->Tracing());
+        QCOMPARE(w->Trace_Button->text(), QStringLiteral("Start"));
     }
 
     // Every kind the panel offers stops the run at the access it names.
@@ -523,7 +708,8 @@ private slots:
         QVERIFY(!model->Frozen(0x2000));
         QVERIFY(m->Status->text().contains(QStringLiteral("cannot be frozen")));
 
-        // The NMI counts every frame at $0301; $0400 stands still.
+        // The NMI counts every frame at $0301; $0310, on the rows shown with it, stands still.
+        QVERIFY(m->Go(0x0301));
         Core()->Continue();
         Window->Nes->Start();
         const int64_t frames = Window->Nes->Frames_Run();
@@ -531,8 +717,8 @@ private slots:
         Window->Nes->Pause();
         QVERIFY(model->Changed(0x0301));
         QVERIFY(model->data(cell(0x0301), Qt::BackgroundRole).isValid());
-        QVERIFY(!model->Changed(0x0400));
-        QVERIFY(!model->data(cell(0x0400), Qt::BackgroundRole).isValid());
+        QVERIFY(!model->Changed(0x0310));
+        QVERIFY(!model->data(cell(0x0310), Qt::BackgroundRole).isValid());
 
         // The code of Inner: LDA #$21, STA $2006.
         m->Search->setText(QStringLiteral("A9 21 8D 06 20"));
@@ -543,6 +729,64 @@ private slots:
         m->Search->setText(QStringLiteral("A9 2"));
         QVERIFY(!m->Find_Next());
         QVERIFY(!m->Go(0x10000));
+    }
+
+    // A cartridge with 1 MiB of CHR-ROM (CNROM) and an idle loop: the memory
+    // window's frames read only the rows it shows, not the whole memory, and
+    // still mark what changed there between two frames.
+    void Memory_Frames_Read_Only_The_Rows_Shown() {
+        QVERIFY(Open_Main_Window(Window, Settings, "[Machine]\r\nModel=nes\r\n"));
+        Rom = Roms.filePath(QStringLiteral("big_chr.nes"));
+        QByteArray image("NES\x1a", 4);
+        image += char(2);    // 32 KiB of PRG-ROM
+        image += char(128);  // 1 MiB of CHR-ROM
+        image += char(0x30);  // mapper 3
+        image += QByteArray(9, 0);
+        QByteArray prg(0x8000, char(0xEA));
+        prg[0] = char(0x4C), prg[1] = 0x00, prg[2] = char(0x80);  // JMP $8000
+        prg[0x7FFC] = 0x00, prg[0x7FFD] = char(0x80);
+        image += prg;
+        image += QByteArray(0x100000, 0);
+        QFile file(Rom);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(image) == image.size());
+        file.close();
+        std::string error;
+        QVERIFY2(Window->Nes->Open(Rom.toStdString(), error), error.c_str());
+        Window->Menu_Nes_Memory->trigger();
+        QCoreApplication::processEvents();
+        auto* m = Window->findChild<Nes_Memory_Window*>();
+        QVERIFY(m && m->isVisible());
+        m->Space_Box->setCurrentIndex(int(nes::Memory_Space::Chr));
+        Nes_Memory_Model* model = m->Model;
+        QCOMPARE(model->Size(), 0x100000u);
+        QVERIFY(m->Go(0x80000));
+        QCoreApplication::processEvents();
+        for (int frame = 0; frame < 30; ++frame) emit Window->Nes->Frame_Shown();
+
+        // A frame reads a screenful of rows, not the megabyte.
+        uint64_t read = model->Bytes_Read();
+        emit Window->Nes->Frame_Shown();
+        read = model->Bytes_Read() - read;
+        QVERIFY2(read > 0 && read <= 200 * 16, qPrintable(QString::number(read)));
+        // What changed on them between two frames is marked, for one frame.
+        QVERIFY(Core()->Poke(nes::Memory_Space::Chr, 0x80004, 0x5A));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(model->Changed(0x80004));
+        QVERIFY(!model->Changed(0x80005));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(!model->Changed(0x80004));
+        // A row brought into view is read then, not compared with what it held before.
+        QVERIFY(Core()->Poke(nes::Memory_Space::Chr, 0x00004, 0x33));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(!model->Changed(0x00004));
+        QVERIFY(m->Go(0x00004));
+        QCoreApplication::processEvents();
+        QCOMPARE(model->data(model->index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("33"));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(!model->Changed(0x00004));
+        QVERIFY(Core()->Poke(nes::Memory_Space::Chr, 0x00004, 0x34));
+        emit Window->Nes->Frame_Shown();
+        QVERIFY(model->Changed(0x00004));
     }
 
     // The event viewer: the NMI where vblank starts and the program's $2007
