@@ -204,6 +204,8 @@ Nes_Debugger_Window::Nes_Debugger_Window(Nes_Player& player, QWidget* owner)
         {QStringLiteral("On"), QStringLiteral("Kind"), QStringLiteral("Address"), QStringLiteral("Condition"),
          QStringLiteral("Hits")});
     Breakpoint_Table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    // A bank-bound kind ("CPU execute in PRG $04000") is read whole.
+    Breakpoint_Table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     Breakpoint_Table->verticalHeader()->hide();
     Breakpoint_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(Breakpoint_Table, &QTableWidget::cellChanged, this, &Nes_Debugger_Window::Breakpoint_Edited);
