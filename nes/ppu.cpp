@@ -52,6 +52,19 @@ constexpr auto Make_Spread8(bool flipped) {
     return table;
 }
 constexpr std::array<uint64_t, 256> Spread8 = Make_Spread8(false);
+
+// A pattern byte's share of the two quad indexes of a tile (Ppu::bg_quads_):
+// the left four pixels' index in the low half, the right four's in the high
+// half; [0] for the low plane (nibbles at bits 0-3), [1] the high (4-7).
+constexpr auto Make_Quad_Index() {
+    std::array<std::array<uint32_t, 256>, 2> table{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        table[0][b] = (b >> 4) | (b & 15) << 16;
+        table[1][b] = (b & 0xF0) | (b & 15) << 20;
+    }
+    return table;
+}
+constexpr std::array<std::array<uint32_t, 256>, 2> Quad_Index = Make_Quad_Index();
 constexpr std::array<uint64_t, 256> Spread8_Flipped = Make_Spread8(true);
 
 // 0xFF in each byte of `bytes` (each under $80) that isn't 0.
@@ -76,6 +89,7 @@ void Ppu::Refresh_Colours() {
     for (int i = 0; i < 32; ++i) colours_[i] = uint16_t((palette_[i] & grey_mask_) | emphasis_);
     for (int i = 0; i < 16; ++i) bg_colours_[i] = colours_[(i & 3) ? i : 0];  // pattern 0: the backdrop
     bg_pairs_stale_ = true;
+    bg_quads_stale_ = true;
 }
 
 // Two background pixels (two 4-bit fields, the first in the low half) as the
@@ -83,6 +97,25 @@ void Ppu::Refresh_Colours() {
 void Ppu::Refresh_Background_Pairs() {
     for (int i = 0; i < 256; ++i) bg_pairs_[i] = uint32_t(bg_colours_[i & 15]) | uint32_t(bg_colours_[i >> 4]) << 16;
     bg_pairs_stale_ = false;
+}
+
+// The quads from two-pixel halves; only when the colours really changed
+// (a $2001 write refreshes them, mostly to the same).
+void Ppu::Refresh_Background_Quads() {
+    bg_quads_stale_ = false;
+    if (std::memcmp(bg_quads_colours_, bg_colours_, sizeof bg_colours_) == 0) return;
+    std::memcpy(bg_quads_colours_, bg_colours_, sizeof bg_colours_);
+    uint32_t halves[64];  // attribute << 4 | high bits << 2 | low bits, the left pixel in bit 1
+    for (unsigned i = 0; i < 64; ++i) {
+        const unsigned attr = i >> 4, high = (i >> 2) & 3, low = i & 3;
+        const unsigned left = ((low >> 1) & 1) | (high & 2), right = (low & 1) | (high & 1) << 1;
+        halves[i] = bg_colours_[attr << 2 | left] | uint32_t(bg_colours_[attr << 2 | right]) << 16;
+    }
+    for (unsigned i = 0; i < 1024; ++i) {
+        const unsigned attr = (i >> 8) << 4, high = (i >> 4) & 15, low = i & 15;
+        bg_quads_[i] = halves[attr | (high >> 2) << 2 | (low >> 2)] |
+                       uint64_t(halves[attr | (high & 3) << 2 | (low & 3)]) << 32;
+    }
 }
 
 void Ppu::Set_Region(Region region) {
@@ -380,14 +413,129 @@ void Ppu::Catch_Up(int target) {
 // sprite work of those dots (clearing, evaluation) touches nothing the
 // pixels or fetches use, so it follows the pixels.
 //
+// Each tile is drawn whole under its one attribute (four pixels a lookup
+// in bg_quads_), into a row that starts with the two tiles the shifters
+// hold; the picture takes the row from fine X on, and sprites are laid over
+// it where the line has any. Within the call v changes only in coarse X and
+// the horizontal name table, so the fetches index rows fixed for the line.
+void Ppu::Render_Tiles(int d0, int count) {
+    // The attribute shifters hold whole bytes of one latch value unless a
+    // pause in rendering put other bits there (Rendering_Toggled); those
+    // tiles, a hidden background and a left column $2001 hides go through
+    // the window.
+    const auto uniform = [](uint16_t bits) {
+        const unsigned high = bits >> 8, low = bits & 0xFF;
+        return (high == 0 || high == 0xFF) && (low == 0 || low == 0xFF);
+    };
+    if (!uniform(at_shift_low_) || !uniform(at_shift_high_) || !(mask_ & 0x08)) [[unlikely]] {
+        Render_Tiles_Window(d0, count);
+        return;
+    }
+    if (d0 == 1 && (mask_ & 0x06) != 0x06) {
+        Render_Tiles_Window(1, 1);
+        if (--count == 0) return;
+        d0 = 9;
+    }
+    const Ppu_Memory_Map& map = board_->map_;
+    if (bg_quads_stale_) Refresh_Background_Quads();
+    const uint64_t* quads = bg_quads_;
+    // The tiles are drawn whole, each under its one attribute, into a row
+    // that starts with the two in the shifters; fine X is where the
+    // picture's part of it begins. `opaque` keeps each tile's pattern bits
+    // that aren't 0, for the sprites.
+    constexpr int Most = 32 + 2;
+    uint16_t row[8 * Most];
+    uint8_t opaque[Most];
+    const auto draw = [&](int tile, unsigned low, unsigned high, unsigned attr) {
+        const uint32_t index = Quad_Index[0][low] | Quad_Index[1][high] | attr * 0x10001u;
+        const uint64_t left = quads[index & 0xFFFF], right = quads[index >> 16];
+        std::memcpy(row + 8 * tile, &left, 8);
+        std::memcpy(row + 8 * tile + 4, &right, 8);
+        opaque[tile] = uint8_t(low | high);
+    };
+    unsigned attr = ((at_shift_low_ >> 15) | (at_shift_high_ >> 15) << 1) << 8;
+    draw(0, bg_shift_low_ >> 8, bg_shift_high_ >> 8, attr);
+    attr = ((at_shift_low_ & 1) | (at_shift_high_ & 1) << 1) << 8;
+    uint8_t low = uint8_t(bg_shift_low_), high = uint8_t(bg_shift_high_);
+    draw(1, low, high, attr);
+    uint8_t last_low = low, last_high = high;
+    unsigned last_attr = attr;
+    uint8_t name = bg_name_;
+    const uint16_t v = v_;
+    const unsigned coarse_y = (v >> 5) & 31;
+    const unsigned pattern_row = ((ctrl_ & 0x10) << 8) | ((v >> 12) & 7);
+    const unsigned name_row = coarse_y << 5;
+    const unsigned attr_row = 0x3C0 | ((coarse_y >> 2) << 3);
+    const unsigned attr_shift_y = (coarse_y & 2) << 1;
+    unsigned coarse_x = v & 31;
+    unsigned table_index = (v >> 10) & 3;
+    const uint8_t* names = map.Name_Table[table_index] + name_row;
+    const uint8_t* attributes = map.Name_Table[table_index] + attr_row;
+    const uint8_t* const* chr = map.Chr;
+    for (int t = 2; t < count + 2; ++t) {
+        // The tile's fetches, as Fetch_Tile.
+        name = names[coarse_x];
+        last_attr = attr;
+        attr = ((attributes[coarse_x >> 2] >> (attr_shift_y | (coarse_x & 2))) & 3) << 8;
+        const unsigned address = pattern_row | (unsigned(name) << 4);
+        const uint8_t* bank = chr[address >> 10];
+        last_low = low;
+        last_high = high;
+        low = bank[address & 0x3FF];
+        high = bank[(address & 0x3FF) | 8];
+        draw(t, low, high, attr);
+        if (coarse_x == 31) [[unlikely]] {
+            coarse_x = 0;
+            table_index ^= 1;
+            names = map.Name_Table[table_index] + name_row;
+            attributes = map.Name_Table[table_index] + attr_row;
+        } else {
+            ++coarse_x;
+        }
+    }
+    const unsigned fine_x = x_;
+    const int x_first = d0 - 1;
+    uint16_t* out = picture_ + scanline_ * Width + x_first;
+    std::memcpy(out, row + fine_x, sizeof(uint16_t) * 8 * size_t(count));
+    if ((mask_ & 0x10) && line_sprites_) {
+        for (int t = 0; t < count; ++t) {
+            uint64_t any_sprite;
+            std::memcpy(&any_sprite, sprite_line_ + x_first + 8 * t, 8);
+            if (!any_sprite) continue;
+            for (int i = 8 * t; i < 8 * t + 8; ++i) {
+                const uint8_t sprite = sprite_line_[x_first + i];
+                if (!sprite) continue;
+                const unsigned j = unsigned(i) + fine_x;
+                if ((opaque[j >> 3] << (j & 7)) & 0x80) {
+                    // Sprite 0 hit: both opaque, never at x = 255.
+                    if ((sprite & 0x40) && x_first + i != 255) status_ |= 0x40;
+                    if (!(sprite & 0x20)) out[i] = colours_[sprite & 0x1F];
+                } else {
+                    out[i] = colours_[sprite & 0x1F];
+                }
+            }
+        }
+    }
+    v_ = uint16_t((v & 0x7BE0) | ((table_index & 1) << 10) | coarse_x);
+    bg_shift_low_ = uint16_t(last_low << 8 | low);
+    bg_shift_high_ = uint16_t(last_high << 8 | high);
+    at_shift_low_ = uint16_t(((last_attr & 0x100) ? 0xFF00 : 0) | ((attr & 0x100) ? 0xFF : 0));
+    at_shift_high_ = uint16_t(((last_attr & 0x200) ? 0xFF00 : 0) | ((attr & 0x200) ? 0xFF : 0));
+    bg_name_ = name;
+    bg_attr_ = uint8_t(attr >> 8);
+    bg_low_ = low;
+    bg_high_ = high;
+    After_Tiles(d0, count);
+}
+
+// Render_Tiles where the attribute shifters hold bits of their own (after a
+// pause in rendering), the background is hidden or its left column is.
 // The shifters' 16 bits are kept as 16 4-bit pixels (attribute << 2 |
 // pattern) in `window`, the oldest at the bottom: a tile's eight pixels are
 // the window moved by fine X, and a reload moves it by 32 bits and puts the
 // fetched tile's pixels on top. The window starts from the shifters
 // themselves (after a pause they hold more than the reloads put there).
-// Within the call v changes only in coarse X and the horizontal name table,
-// so the fetches index rows fixed for the line.
-void Ppu::Render_Tiles(int d0, int count) {
+void Ppu::Render_Tiles_Window(int d0, int count) {
     const Ppu_Memory_Map& map = board_->map_;
     if (bg_pairs_stale_) Refresh_Background_Pairs();
     uint16_t colours[32];
