@@ -472,11 +472,18 @@ void Ppu::Render_Tiles(int d0, int count) {
     const uint8_t* names = map.Name_Table[table_index] + name_row;
     const uint8_t* attributes = map.Name_Table[table_index] + attr_row;
     const uint8_t* const* chr = map.Chr;
+    // Two tiles side by side (an even coarse X and the next) share their
+    // attribute bits.
+    const auto attribute_of = [&](unsigned x) {
+        return ((attributes[x >> 2] >> (attr_shift_y | (x & 2))) & 3) << 8;
+    };
+    unsigned pair_attr = attribute_of(coarse_x);
     for (int t = 2; t < count + 2; ++t) {
         // The tile's fetches, as Fetch_Tile.
         name = names[coarse_x];
         last_attr = attr;
-        attr = ((attributes[coarse_x >> 2] >> (attr_shift_y | (coarse_x & 2))) & 3) << 8;
+        if (!(coarse_x & 1)) pair_attr = attribute_of(coarse_x);
+        attr = pair_attr;
         const unsigned address = pattern_row | (unsigned(name) << 4);
         const uint8_t* bank = chr[address >> 10];
         last_low = low;
