@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "nes/board.h"
 
@@ -442,24 +443,27 @@ void Ppu::Render_Tiles(int d0, int count) {
     // The tiles are drawn whole, each under its one attribute, into a row
     // that starts with the two in the shifters; fine X is where the
     // picture's part of it begins. `opaque` keeps each tile's pattern bits
-    // that aren't 0, for the sprites.
+    // that aren't 0, for the sprites (only on a line that shows some).
+    // Attributes are kept as both quads' share of the index: << 8 and << 24.
     constexpr int Most = 32 + 2;
+    constexpr uint32_t Both = 0x01000100u;
     uint16_t row[8 * Most];
     uint8_t opaque[Most];
-    const auto draw = [&](int tile, unsigned low, unsigned high, unsigned attr) {
-        const uint32_t index = Quad_Index[0][low] | Quad_Index[1][high] | attr * 0x10001u;
+    const bool sprites_shown = (mask_ & 0x10) && line_sprites_;
+    const auto draw = [&](int tile, unsigned low, unsigned high, uint32_t attr, auto with_opaque) {
+        const uint32_t index = Quad_Index[0][low] | Quad_Index[1][high] | attr;
         const uint64_t left = quads[index & 0xFFFF], right = quads[index >> 16];
         std::memcpy(row + 8 * tile, &left, 8);
         std::memcpy(row + 8 * tile + 4, &right, 8);
-        opaque[tile] = uint8_t(low | high);
+        if (with_opaque) opaque[tile] = uint8_t(low | high);
     };
-    unsigned attr = ((at_shift_low_ >> 15) | (at_shift_high_ >> 15) << 1) << 8;
-    draw(0, bg_shift_low_ >> 8, bg_shift_high_ >> 8, attr);
-    attr = ((at_shift_low_ & 1) | (at_shift_high_ & 1) << 1) << 8;
+    uint32_t attr = ((at_shift_low_ >> 15) | (at_shift_high_ >> 15) << 1) * Both;
+    draw(0, bg_shift_low_ >> 8, bg_shift_high_ >> 8, attr, std::true_type{});
+    attr = ((at_shift_low_ & 1) | (at_shift_high_ & 1) << 1) * Both;
     uint8_t low = uint8_t(bg_shift_low_), high = uint8_t(bg_shift_high_);
-    draw(1, low, high, attr);
+    draw(1, low, high, attr, std::true_type{});
     uint8_t last_low = low, last_high = high;
-    unsigned last_attr = attr;
+    uint32_t last_attr = attr;
     uint8_t name = bg_name_;
     const uint16_t v = v_;
     const unsigned coarse_y = (v >> 5) & 31;
@@ -475,36 +479,42 @@ void Ppu::Render_Tiles(int d0, int count) {
     // Two tiles side by side (an even coarse X and the next) share their
     // attribute bits.
     const auto attribute_of = [&](unsigned x) {
-        return ((attributes[x >> 2] >> (attr_shift_y | (x & 2))) & 3) << 8;
+        return ((attributes[x >> 2] >> (attr_shift_y | (x & 2))) & 3) * Both;
     };
-    unsigned pair_attr = attribute_of(coarse_x);
-    for (int t = 2; t < count + 2; ++t) {
-        // The tile's fetches, as Fetch_Tile.
-        name = names[coarse_x];
-        last_attr = attr;
-        if (!(coarse_x & 1)) pair_attr = attribute_of(coarse_x);
-        attr = pair_attr;
-        const unsigned address = pattern_row | (unsigned(name) << 4);
-        const uint8_t* bank = chr[address >> 10];
-        last_low = low;
-        last_high = high;
-        low = bank[address & 0x3FF];
-        high = bank[(address & 0x3FF) | 8];
-        draw(t, low, high, attr);
-        if (coarse_x == 31) [[unlikely]] {
-            coarse_x = 0;
-            table_index ^= 1;
-            names = map.Name_Table[table_index] + name_row;
-            attributes = map.Name_Table[table_index] + attr_row;
-        } else {
-            ++coarse_x;
+    uint32_t pair_attr = attribute_of(coarse_x);
+    const auto fetch_and_draw = [&](auto with_opaque) {
+        for (int t = 2; t < count + 2; ++t) {
+            // The tile's fetches, as Fetch_Tile.
+            name = names[coarse_x];
+            last_attr = attr;
+            if (!(coarse_x & 1)) pair_attr = attribute_of(coarse_x);
+            attr = pair_attr;
+            const unsigned address = pattern_row | (unsigned(name) << 4);
+            const uint8_t* bank = chr[address >> 10];
+            last_low = low;
+            last_high = high;
+            low = bank[address & 0x3FF];
+            high = bank[(address & 0x3FF) | 8];
+            draw(t, low, high, attr, with_opaque);
+            if (coarse_x == 31) [[unlikely]] {
+                coarse_x = 0;
+                table_index ^= 1;
+                names = map.Name_Table[table_index] + name_row;
+                attributes = map.Name_Table[table_index] + attr_row;
+            } else {
+                ++coarse_x;
+            }
         }
-    }
+    };
+    if (sprites_shown)
+        fetch_and_draw(std::true_type{});
+    else
+        fetch_and_draw(std::false_type{});
     const unsigned fine_x = x_;
     const int x_first = d0 - 1;
     uint16_t* out = picture_ + scanline_ * Width + x_first;
     std::memcpy(out, row + fine_x, sizeof(uint16_t) * 8 * size_t(count));
-    if ((mask_ & 0x10) && line_sprites_) {
+    if (sprites_shown) {
         for (int t = 0; t < count; ++t) {
             uint64_t any_sprite;
             std::memcpy(&any_sprite, sprite_line_ + x_first + 8 * t, 8);
@@ -529,7 +539,7 @@ void Ppu::Render_Tiles(int d0, int count) {
     at_shift_low_ = uint16_t(((last_attr & 0x100) ? 0xFF00 : 0) | ((attr & 0x100) ? 0xFF : 0));
     at_shift_high_ = uint16_t(((last_attr & 0x200) ? 0xFF00 : 0) | ((attr & 0x200) ? 0xFF : 0));
     bg_name_ = name;
-    bg_attr_ = uint8_t(attr >> 8);
+    bg_attr_ = uint8_t((attr >> 8) & 3);
     bg_low_ = low;
     bg_high_ = high;
     After_Tiles(d0, count);
