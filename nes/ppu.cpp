@@ -422,8 +422,7 @@ void Ppu::Catch_Up(int target) {
 void Ppu::Render_Tiles(int d0, int count) {
     // The attribute shifters hold whole bytes of one latch value unless a
     // pause in rendering put other bits there (Rendering_Toggled); those
-    // tiles, a hidden background and a left column $2001 hides go through
-    // the window.
+    // tiles and a hidden background go through the window.
     const auto uniform = [](uint16_t bits) {
         const unsigned high = bits >> 8, low = bits & 0xFF;
         return (high == 0 || high == 0xFF) && (low == 0 || low == 0xFF);
@@ -431,11 +430,6 @@ void Ppu::Render_Tiles(int d0, int count) {
     if (!uniform(at_shift_low_) || !uniform(at_shift_high_) || !(mask_ & 0x08)) [[unlikely]] {
         Render_Tiles_Window(d0, count);
         return;
-    }
-    if (d0 == 1 && (mask_ & 0x06) != 0x06) {
-        Render_Tiles_Window(1, 1);
-        if (--count == 0) return;
-        d0 = 9;
     }
     const Ppu_Memory_Map& map = board_->map_;
     if (bg_quads_stale_) Refresh_Background_Quads();
@@ -514,8 +508,11 @@ void Ppu::Render_Tiles(int d0, int count) {
     const int x_first = d0 - 1;
     uint16_t* out = picture_ + scanline_ * Width + x_first;
     std::memcpy(out, row + fine_x, sizeof(uint16_t) * 8 * size_t(count));
+    // $2001 may hide either in the left column (the first tile of dot 1).
+    const bool bg_hidden_left = x_first == 0 && !(mask_ & 0x02);
+    if (bg_hidden_left) std::fill(out, out + 8, colours_[0]);
     if (sprites_shown) {
-        for (int t = 0; t < count; ++t) {
+        for (int t = x_first == 0 && !(mask_ & 0x04) ? 1 : 0; t < count; ++t) {
             uint64_t any_sprite;
             std::memcpy(&any_sprite, sprite_line_ + x_first + 8 * t, 8);
             if (!any_sprite) continue;
@@ -523,7 +520,7 @@ void Ppu::Render_Tiles(int d0, int count) {
                 const uint8_t sprite = sprite_line_[x_first + i];
                 if (!sprite) continue;
                 const unsigned j = unsigned(i) + fine_x;
-                if ((opaque[j >> 3] << (j & 7)) & 0x80) {
+                if (((opaque[j >> 3] << (j & 7)) & 0x80) && !(t == 0 && bg_hidden_left)) {
                     // Sprite 0 hit: both opaque, never at x = 255.
                     if ((sprite & 0x40) && x_first + i != 255) status_ |= 0x40;
                     if (!(sprite & 0x20)) out[i] = colours_[sprite & 0x1F];
@@ -546,7 +543,7 @@ void Ppu::Render_Tiles(int d0, int count) {
 }
 
 // Render_Tiles where the attribute shifters hold bits of their own (after a
-// pause in rendering), the background is hidden or its left column is.
+// pause in rendering) or the background is hidden.
 // The shifters' 16 bits are kept as 16 4-bit pixels (attribute << 2 |
 // pattern) in `window`, the oldest at the bottom: a tile's eight pixels are
 // the window moved by fine X, and a reload moves it by 32 bits and puts the
