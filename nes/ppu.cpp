@@ -685,13 +685,53 @@ void Ppu::Render_Line_End() {
         Sprite_Fetch_Line();
     }
     Tell_Fetch_Kind(board_, Ppu_Fetch::Background, ctrl_);
-    Fetch_Tile(321);
-    Fetch_Tile(329);
+    if (board_->Watches_Ppu_Bus || board_->Replaces_Background) {
+        Fetch_Tile(321);
+        Fetch_Tile(329);
+    } else {
+        Fetch_Next_Line_Tiles();
+    }
     bg_name_ = board_->map_.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
     if (board_->Watches_Ppu_Bus) {
         Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), 338);
         Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), 340);
     }
+}
+
+// Fetch_Tile(321) and Fetch_Tile(329) for a board that neither watches nor
+// replaces the fetches, in locals (each store to the pipeline's bytes would
+// otherwise make every member be read again).
+void Ppu::Fetch_Next_Line_Tiles() {
+    const Ppu_Memory_Map& map = board_->map_;
+    uint16_t v = v_;
+    const unsigned pattern_row = ((ctrl_ & 0x10) << 8) | ((v >> 12) & 7);
+    uint16_t shift_low = bg_shift_low_, shift_high = bg_shift_high_;
+    uint16_t at_low = at_shift_low_, at_high = at_shift_high_;
+    uint8_t name = 0, attr_bits = 0, low = 0, high = 0;
+    for (int tile = 0; tile < 2; ++tile) {
+        const uint8_t* table = map.Name_Table[(v >> 10) & 3];
+        name = table[v & 0x3FF];
+        const unsigned offset = 0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
+        attr_bits = (table[offset] >> (((v >> 4) & 4) | (v & 2))) & 3;
+        const unsigned address = pattern_row | (unsigned(name) << 4);
+        const uint8_t* bank = map.Chr[address >> 10];
+        low = bank[address & 0x3FF];
+        high = bank[(address & 0x3FF) | 8];
+        shift_low = uint16_t((shift_low << 8) | low);
+        shift_high = uint16_t((shift_high << 8) | high);
+        at_low = uint16_t((at_low << 8) | ((attr_bits & 1) ? 0xFF : 0));
+        at_high = uint16_t((at_high << 8) | ((attr_bits & 2) ? 0xFF : 0));
+        v = (v & 0x001F) == 31 ? uint16_t((v & ~0x001F) ^ 0x0400) : uint16_t(v + 1);  // Increment_X
+    }
+    v_ = v;
+    bg_name_ = name;
+    bg_attr_ = attr_bits;
+    bg_low_ = low;
+    bg_high_ = high;
+    bg_shift_low_ = shift_low;
+    bg_shift_high_ = shift_high;
+    at_shift_low_ = at_low;
+    at_shift_high_ = at_high;
 }
 
 // Dots d0 to d0 + 7 of a visible line with rendering on (d0 = 1, 9, ... 249)

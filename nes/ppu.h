@@ -142,6 +142,7 @@ private:
     void Refresh_Background_Quads();
     void Fetch_Tile(int first_dot);
     void Fetch_Replaced_Tile(int first_dot);
+    void Fetch_Next_Line_Tiles();
     void Load_Tile();
     void Write_Register(int reg, uint8_t value);
     void Write_Mask(uint8_t value);
