@@ -1354,8 +1354,10 @@ void Ppu::Data_Increment() {
 // ---- The CPU's side ----------------------------------------------------------------
 
 uint8_t Ppu::Io_Bus() {
-    for (int b = 0; b < 8; ++b) {
-        if ((io_bus_ & (1 << b)) && dots_ - io_bus_refresh_[b] > Io_Bus_Decay_Dots) io_bus_ &= uint8_t(~(1 << b));
+    // Only the bits still high can fade.
+    for (unsigned high = io_bus_; high; high &= high - 1) {
+        const int b = std::countr_zero(high);
+        if (dots_ - io_bus_refresh_[b] > Io_Bus_Decay_Dots) io_bus_ &= uint8_t(~(1 << b));
     }
     return io_bus_;
 }
@@ -1364,9 +1366,7 @@ uint8_t Ppu::Io_Bus() {
 // and count as refreshed.
 void Ppu::Drive_Io_Bus(uint8_t value, uint8_t bits) {
     io_bus_ = uint8_t((io_bus_ & ~bits) | (value & bits));
-    for (int b = 0; b < 8; ++b) {
-        if (bits & (1 << b)) io_bus_refresh_[b] = dots_;
-    }
+    for (unsigned driven = bits; driven; driven &= driven - 1) io_bus_refresh_[std::countr_zero(driven)] = dots_;
 }
 
 // Whether the dots a lazy line still owes leave $2002's bits as they are
