@@ -703,35 +703,40 @@ void Ppu::Render_Line_End() {
 // otherwise make every member be read again).
 void Ppu::Fetch_Next_Line_Tiles() {
     const Ppu_Memory_Map& map = board_->map_;
-    uint16_t v = v_;
+    const uint16_t v = v_;
+    const unsigned coarse_y = (v >> 5) & 31;
     const unsigned pattern_row = ((ctrl_ & 0x10) << 8) | ((v >> 12) & 7);
-    uint16_t shift_low = bg_shift_low_, shift_high = bg_shift_high_;
-    uint16_t at_low = at_shift_low_, at_high = at_shift_high_;
-    uint8_t name = 0, attr_bits = 0, low = 0, high = 0;
+    const unsigned name_row = coarse_y << 5;
+    const unsigned attr_row = 0x3C0 | ((coarse_y >> 2) << 3);
+    const unsigned attr_shift_y = (coarse_y & 2) << 1;
+    unsigned coarse_x = v & 31;
+    unsigned table_index = (v >> 10) & 3;
+    uint8_t name = 0, low[2], high[2], attr_bits[2];
     for (int tile = 0; tile < 2; ++tile) {
-        const uint8_t* table = map.Name_Table[(v >> 10) & 3];
-        name = table[v & 0x3FF];
-        const unsigned offset = 0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
-        attr_bits = (table[offset] >> (((v >> 4) & 4) | (v & 2))) & 3;
+        const uint8_t* table = map.Name_Table[table_index];
+        name = table[name_row | coarse_x];
+        attr_bits[tile] = (table[attr_row | (coarse_x >> 2)] >> (attr_shift_y | (coarse_x & 2))) & 3;
         const unsigned address = pattern_row | (unsigned(name) << 4);
         const uint8_t* bank = map.Chr[address >> 10];
-        low = bank[address & 0x3FF];
-        high = bank[(address & 0x3FF) | 8];
-        shift_low = uint16_t((shift_low << 8) | low);
-        shift_high = uint16_t((shift_high << 8) | high);
-        at_low = uint16_t((at_low << 8) | ((attr_bits & 1) ? 0xFF : 0));
-        at_high = uint16_t((at_high << 8) | ((attr_bits & 2) ? 0xFF : 0));
-        v = (v & 0x001F) == 31 ? uint16_t((v & ~0x001F) ^ 0x0400) : uint16_t(v + 1);  // Increment_X
+        low[tile] = bank[address & 0x3FF];
+        high[tile] = bank[(address & 0x3FF) | 8];
+        if (coarse_x == 31) {  // Increment_X
+            coarse_x = 0;
+            table_index ^= 1;
+        } else {
+            ++coarse_x;
+        }
     }
-    v_ = v;
+    v_ = uint16_t((v & 0x7BE0) | ((table_index & 1) << 10) | coarse_x);
     bg_name_ = name;
-    bg_attr_ = attr_bits;
-    bg_low_ = low;
-    bg_high_ = high;
-    bg_shift_low_ = shift_low;
-    bg_shift_high_ = shift_high;
-    at_shift_low_ = at_low;
-    at_shift_high_ = at_high;
+    bg_attr_ = attr_bits[1];
+    bg_low_ = low[1];
+    bg_high_ = high[1];
+    // Two reloads leave nothing of what the shifters held.
+    bg_shift_low_ = uint16_t(low[0] << 8 | low[1]);
+    bg_shift_high_ = uint16_t(high[0] << 8 | high[1]);
+    at_shift_low_ = uint16_t(((attr_bits[0] & 1) ? 0xFF00 : 0) | ((attr_bits[1] & 1) ? 0xFF : 0));
+    at_shift_high_ = uint16_t(((attr_bits[0] & 2) ? 0xFF00 : 0) | ((attr_bits[1] & 2) ? 0xFF : 0));
 }
 
 // Dots d0 to d0 + 7 of a visible line with rendering on (d0 = 1, 9, ... 249)
