@@ -444,18 +444,18 @@ void Ppu::Render_Tiles(int d0, int count) {
     uint16_t row[8 * Most];
     uint8_t opaque[Most];
     const bool sprites_shown = (mask_ & 0x10) && line_sprites_;
-    const auto draw = [&](int tile, unsigned low, unsigned high, uint32_t attr, auto with_opaque) {
+    const auto draw = [&](uint16_t* to, int tile, unsigned low, unsigned high, uint32_t attr, auto with_opaque) {
         const uint32_t index = Quad_Index[0][low] | Quad_Index[1][high] | attr;
         const uint64_t left = quads[index & 0xFFFF], right = quads[index >> 16];
-        std::memcpy(row + 8 * tile, &left, 8);
-        std::memcpy(row + 8 * tile + 4, &right, 8);
+        std::memcpy(to, &left, 8);
+        std::memcpy(to + 4, &right, 8);
         if (with_opaque) opaque[tile] = uint8_t(low | high);
     };
     uint32_t attr = ((at_shift_low_ >> 15) | (at_shift_high_ >> 15) << 1) * Both;
-    draw(0, bg_shift_low_ >> 8, bg_shift_high_ >> 8, attr, std::true_type{});
+    draw(row, 0, bg_shift_low_ >> 8, bg_shift_high_ >> 8, attr, std::true_type{});
     attr = ((at_shift_low_ & 1) | (at_shift_high_ & 1) << 1) * Both;
     uint8_t low = uint8_t(bg_shift_low_), high = uint8_t(bg_shift_high_);
-    draw(1, low, high, attr, std::true_type{});
+    draw(row + 8, 1, low, high, attr, std::true_type{});
     uint8_t last_low = low, last_high = high;
     uint32_t last_attr = attr;
     uint8_t name = bg_name_;
@@ -476,8 +476,9 @@ void Ppu::Render_Tiles(int d0, int count) {
         return ((attributes[x >> 2] >> (attr_shift_y | (x & 2))) & 3) * Both;
     };
     uint32_t pair_attr = attribute_of(coarse_x);
-    const auto fetch_and_draw = [&](auto with_opaque) {
-        for (int t = 2; t < count + 2; ++t) {
+    // Tiles `from` to `to` - 1 of the row, the first drawn at `first`.
+    const auto fetch_and_draw = [&](int from, int to, uint16_t* first, auto with_opaque) {
+        for (int t = from; t < to; ++t, first += 8) {
             // The tile's fetches, as Fetch_Tile.
             name = names[coarse_x];
             last_attr = attr;
@@ -489,7 +490,7 @@ void Ppu::Render_Tiles(int d0, int count) {
             last_high = high;
             low = bank[address & 0x3FF];
             high = bank[(address & 0x3FF) | 8];
-            draw(t, low, high, attr, with_opaque);
+            draw(first, t, low, high, attr, with_opaque);
             if (coarse_x == 31) [[unlikely]] {
                 coarse_x = 0;
                 table_index ^= 1;
@@ -500,14 +501,30 @@ void Ppu::Render_Tiles(int d0, int count) {
             }
         }
     };
-    if (sprites_shown)
-        fetch_and_draw(std::true_type{});
-    else
-        fetch_and_draw(std::false_type{});
     const unsigned fine_x = x_;
     const int x_first = d0 - 1;
     uint16_t* out = picture_ + scanline_ * Width + x_first;
-    std::memcpy(out, row + fine_x, sizeof(uint16_t) * 8 * size_t(count));
+    const auto fetch_all = [&](auto with_opaque) {
+        if (count < 3) {
+            fetch_and_draw(2, count + 2, row + 16, with_opaque);
+            std::memcpy(out, row + fine_x, sizeof(uint16_t) * 8 * size_t(count));
+            return;
+        }
+        // The tiles wholly inside the picture's part go straight there;
+        // the first three (through the row) and the last two (in the row
+        // again) are copied for the part of them that shows. Row cells
+        // 24-31 only fill pixels the fourth tile draws over.
+        fetch_and_draw(2, 3, row + 16, with_opaque);
+        std::memset(row + 24, 0, 8 * sizeof(uint16_t));
+        std::memcpy(out, row + fine_x, 24 * sizeof(uint16_t));
+        fetch_and_draw(3, count, out + 24 - fine_x, with_opaque);
+        fetch_and_draw(count, count + 2, row, with_opaque);
+        for (unsigned i = 0; i < fine_x; ++i) out[8 * count - fine_x + i] = row[i];
+    };
+    if (sprites_shown)
+        fetch_all(std::true_type{});
+    else
+        fetch_all(std::false_type{});
     // $2001 may hide either in the left column (the first tile of dot 1).
     const bool bg_hidden_left = x_first == 0 && !(mask_ & 0x02);
     if (bg_hidden_left) std::fill(out, out + 8, colours_[0]);
