@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "nes/board.h"
 
@@ -52,6 +53,19 @@ constexpr auto Make_Spread8(bool flipped) {
     return table;
 }
 constexpr std::array<uint64_t, 256> Spread8 = Make_Spread8(false);
+
+// A pattern byte's share of the two quad indexes of a tile (Ppu::bg_quads_):
+// the left four pixels' index in the low half, the right four's in the high
+// half; [0] for the low plane (nibbles at bits 0-3), [1] the high (4-7).
+constexpr auto Make_Quad_Index() {
+    std::array<std::array<uint32_t, 256>, 2> table{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        table[0][b] = (b >> 4) | (b & 15) << 16;
+        table[1][b] = (b & 0xF0) | (b & 15) << 20;
+    }
+    return table;
+}
+constexpr std::array<std::array<uint32_t, 256>, 2> Quad_Index = Make_Quad_Index();
 constexpr std::array<uint64_t, 256> Spread8_Flipped = Make_Spread8(true);
 
 // 0xFF in each byte of `bytes` (each under $80) that isn't 0.
@@ -76,6 +90,7 @@ void Ppu::Refresh_Colours() {
     for (int i = 0; i < 32; ++i) colours_[i] = uint16_t((palette_[i] & grey_mask_) | emphasis_);
     for (int i = 0; i < 16; ++i) bg_colours_[i] = colours_[(i & 3) ? i : 0];  // pattern 0: the backdrop
     bg_pairs_stale_ = true;
+    bg_quads_stale_ = true;
 }
 
 // Two background pixels (two 4-bit fields, the first in the low half) as the
@@ -83,6 +98,25 @@ void Ppu::Refresh_Colours() {
 void Ppu::Refresh_Background_Pairs() {
     for (int i = 0; i < 256; ++i) bg_pairs_[i] = uint32_t(bg_colours_[i & 15]) | uint32_t(bg_colours_[i >> 4]) << 16;
     bg_pairs_stale_ = false;
+}
+
+// The quads from two-pixel halves; only when the colours really changed
+// (a $2001 write refreshes them, mostly to the same).
+void Ppu::Refresh_Background_Quads() {
+    bg_quads_stale_ = false;
+    if (std::memcmp(bg_quads_colours_, bg_colours_, sizeof bg_colours_) == 0) return;
+    std::memcpy(bg_quads_colours_, bg_colours_, sizeof bg_colours_);
+    uint32_t halves[64];  // attribute << 4 | high bits << 2 | low bits, the left pixel in bit 1
+    for (unsigned i = 0; i < 64; ++i) {
+        const unsigned attr = i >> 4, high = (i >> 2) & 3, low = i & 3;
+        const unsigned left = ((low >> 1) & 1) | (high & 2), right = (low & 1) | (high & 1) << 1;
+        halves[i] = bg_colours_[attr << 2 | left] | uint32_t(bg_colours_[attr << 2 | right]) << 16;
+    }
+    for (unsigned i = 0; i < 1024; ++i) {
+        const unsigned attr = (i >> 8) << 4, high = (i >> 4) & 15, low = i & 15;
+        bg_quads_[i] = halves[attr | (high >> 2) << 2 | (low >> 2)] |
+                       uint64_t(halves[attr | (high & 3) << 2 | (low & 3)]) << 32;
+    }
 }
 
 void Ppu::Set_Region(Region region) {
@@ -380,14 +414,159 @@ void Ppu::Catch_Up(int target) {
 // sprite work of those dots (clearing, evaluation) touches nothing the
 // pixels or fetches use, so it follows the pixels.
 //
+// Each tile is drawn whole under its one attribute (four pixels a lookup
+// in bg_quads_), into a row that starts with the two tiles the shifters
+// hold; the picture takes the row from fine X on, and sprites are laid over
+// it where the line has any. Within the call v changes only in coarse X and
+// the horizontal name table, so the fetches index rows fixed for the line.
+void Ppu::Render_Tiles(int d0, int count) {
+    // The attribute shifters hold whole bytes of one latch value unless a
+    // pause in rendering put other bits there (Rendering_Toggled); those
+    // tiles and a hidden background go through the window.
+    const auto uniform = [](uint16_t bits) {
+        const unsigned high = bits >> 8, low = bits & 0xFF;
+        return (high == 0 || high == 0xFF) && (low == 0 || low == 0xFF);
+    };
+    if (!uniform(at_shift_low_) || !uniform(at_shift_high_) || !(mask_ & 0x08)) [[unlikely]] {
+        Render_Tiles_Window(d0, count);
+        return;
+    }
+    const Ppu_Memory_Map& map = board_->map_;
+    if (bg_quads_stale_) Refresh_Background_Quads();
+    const uint64_t* quads = bg_quads_;
+    // The tiles are drawn whole, each under its one attribute, into a row
+    // that starts with the two in the shifters; fine X is where the
+    // picture's part of it begins. `opaque` keeps each tile's pattern bits
+    // that aren't 0, for the sprites (only on a line that shows some).
+    // Attributes are kept as both quads' share of the index: << 8 and << 24.
+    constexpr int Most = 32 + 2;
+    constexpr uint32_t Both = 0x01000100u;
+    uint16_t row[8 * Most];
+    uint8_t opaque[Most];
+    const bool sprites_shown = (mask_ & 0x10) && line_sprites_;
+    const auto draw = [&](uint16_t* to, int tile, unsigned low, unsigned high, uint32_t attr, auto with_opaque) {
+        const uint32_t index = Quad_Index[0][low] | Quad_Index[1][high] | attr;
+        const uint64_t left = quads[index & 0xFFFF], right = quads[index >> 16];
+        std::memcpy(to, &left, 8);
+        std::memcpy(to + 4, &right, 8);
+        if (with_opaque) opaque[tile] = uint8_t(low | high);
+    };
+    uint32_t attr = ((at_shift_low_ >> 15) | (at_shift_high_ >> 15) << 1) * Both;
+    draw(row, 0, bg_shift_low_ >> 8, bg_shift_high_ >> 8, attr, std::true_type{});
+    attr = ((at_shift_low_ & 1) | (at_shift_high_ & 1) << 1) * Both;
+    uint8_t low = uint8_t(bg_shift_low_), high = uint8_t(bg_shift_high_);
+    draw(row + 8, 1, low, high, attr, std::true_type{});
+    uint8_t last_low = low, last_high = high;
+    uint32_t last_attr = attr;
+    uint8_t name = bg_name_;
+    const uint16_t v = v_;
+    const unsigned coarse_y = (v >> 5) & 31;
+    const unsigned pattern_row = ((ctrl_ & 0x10) << 8) | ((v >> 12) & 7);
+    const unsigned name_row = coarse_y << 5;
+    const unsigned attr_row = 0x3C0 | ((coarse_y >> 2) << 3);
+    const unsigned attr_shift_y = (coarse_y & 2) << 1;
+    unsigned coarse_x = v & 31;
+    unsigned table_index = (v >> 10) & 3;
+    const uint8_t* names = map.Name_Table[table_index] + name_row;
+    const uint8_t* attributes = map.Name_Table[table_index] + attr_row;
+    const uint8_t* const* chr = map.Chr;
+    // Two tiles side by side (an even coarse X and the next) share their
+    // attribute bits.
+    const auto attribute_of = [&](unsigned x) {
+        return ((attributes[x >> 2] >> (attr_shift_y | (x & 2))) & 3) * Both;
+    };
+    uint32_t pair_attr = attribute_of(coarse_x);
+    // Tiles `from` to `to` - 1 of the row, the first drawn at `first`.
+    const auto fetch_and_draw = [&](int from, int to, uint16_t* first, auto with_opaque) {
+        for (int t = from; t < to; ++t, first += 8) {
+            // The tile's fetches, as Fetch_Tile.
+            name = names[coarse_x];
+            last_attr = attr;
+            if (!(coarse_x & 1)) pair_attr = attribute_of(coarse_x);
+            attr = pair_attr;
+            const unsigned address = pattern_row | (unsigned(name) << 4);
+            const uint8_t* bank = chr[address >> 10];
+            last_low = low;
+            last_high = high;
+            low = bank[address & 0x3FF];
+            high = bank[(address & 0x3FF) | 8];
+            draw(first, t, low, high, attr, with_opaque);
+            if (coarse_x == 31) [[unlikely]] {
+                coarse_x = 0;
+                table_index ^= 1;
+                names = map.Name_Table[table_index] + name_row;
+                attributes = map.Name_Table[table_index] + attr_row;
+            } else {
+                ++coarse_x;
+            }
+        }
+    };
+    const unsigned fine_x = x_;
+    const int x_first = d0 - 1;
+    uint16_t* out = picture_ + scanline_ * Width + x_first;
+    const auto fetch_all = [&](auto with_opaque) {
+        if (count < 3) {
+            fetch_and_draw(2, count + 2, row + 16, with_opaque);
+            std::memcpy(out, row + fine_x, sizeof(uint16_t) * 8 * size_t(count));
+            return;
+        }
+        // The tiles wholly inside the picture's part go straight there;
+        // the first three (through the row) and the last two (in the row
+        // again) are copied for the part of them that shows. Row cells
+        // 24-31 only fill pixels the fourth tile draws over.
+        fetch_and_draw(2, 3, row + 16, with_opaque);
+        std::memset(row + 24, 0, 8 * sizeof(uint16_t));
+        std::memcpy(out, row + fine_x, 24 * sizeof(uint16_t));
+        fetch_and_draw(3, count, out + 24 - fine_x, with_opaque);
+        fetch_and_draw(count, count + 2, row, with_opaque);
+        for (unsigned i = 0; i < fine_x; ++i) out[8 * count - fine_x + i] = row[i];
+    };
+    if (sprites_shown)
+        fetch_all(std::true_type{});
+    else
+        fetch_all(std::false_type{});
+    // $2001 may hide either in the left column (the first tile of dot 1).
+    const bool bg_hidden_left = x_first == 0 && !(mask_ & 0x02);
+    if (bg_hidden_left) std::fill(out, out + 8, colours_[0]);
+    if (sprites_shown) {
+        for (int t = x_first == 0 && !(mask_ & 0x04) ? 1 : 0; t < count; ++t) {
+            uint64_t any_sprite;
+            std::memcpy(&any_sprite, sprite_line_ + x_first + 8 * t, 8);
+            if (!any_sprite) continue;
+            for (int i = 8 * t; i < 8 * t + 8; ++i) {
+                const uint8_t sprite = sprite_line_[x_first + i];
+                if (!sprite) continue;
+                const unsigned j = unsigned(i) + fine_x;
+                if (((opaque[j >> 3] << (j & 7)) & 0x80) && !(t == 0 && bg_hidden_left)) {
+                    // Sprite 0 hit: both opaque, never at x = 255.
+                    if ((sprite & 0x40) && x_first + i != 255) status_ |= 0x40;
+                    if (!(sprite & 0x20)) out[i] = colours_[sprite & 0x1F];
+                } else {
+                    out[i] = colours_[sprite & 0x1F];
+                }
+            }
+        }
+    }
+    v_ = uint16_t((v & 0x7BE0) | ((table_index & 1) << 10) | coarse_x);
+    bg_shift_low_ = uint16_t(last_low << 8 | low);
+    bg_shift_high_ = uint16_t(last_high << 8 | high);
+    at_shift_low_ = uint16_t(((last_attr & 0x100) ? 0xFF00 : 0) | ((attr & 0x100) ? 0xFF : 0));
+    at_shift_high_ = uint16_t(((last_attr & 0x200) ? 0xFF00 : 0) | ((attr & 0x200) ? 0xFF : 0));
+    bg_name_ = name;
+    bg_attr_ = uint8_t((attr >> 8) & 3);
+    bg_low_ = low;
+    bg_high_ = high;
+    After_Tiles(d0, count);
+}
+
+// Render_Tiles where the attribute shifters hold bits of their own (after a
+// pause in rendering) or the background is hidden.
 // The shifters' 16 bits are kept as 16 4-bit pixels (attribute << 2 |
 // pattern) in `window`, the oldest at the bottom: a tile's eight pixels are
 // the window moved by fine X, and a reload moves it by 32 bits and puts the
 // fetched tile's pixels on top. The window starts from the shifters
 // themselves (after a pause they hold more than the reloads put there).
-// Within the call v changes only in coarse X and the horizontal name table,
-// so the fetches index rows fixed for the line.
-void Ppu::Render_Tiles(int d0, int count) {
+void Ppu::Render_Tiles_Window(int d0, int count) {
     const Ppu_Memory_Map& map = board_->map_;
     if (bg_pairs_stale_) Refresh_Background_Pairs();
     uint16_t colours[32];
@@ -523,13 +702,58 @@ void Ppu::Render_Line_End() {
         Sprite_Fetch_Line();
     }
     Tell_Fetch_Kind(board_, Ppu_Fetch::Background, ctrl_);
-    Fetch_Tile(321);
-    Fetch_Tile(329);
+    if (board_->Watches_Ppu_Bus || board_->Replaces_Background) {
+        Fetch_Tile(321);
+        Fetch_Tile(329);
+    } else {
+        Fetch_Next_Line_Tiles();
+    }
     bg_name_ = board_->map_.Name_Table[(v_ >> 10) & 3][v_ & 0x3FF];
     if (board_->Watches_Ppu_Bus) {
         Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), 338);
         Notify_At(uint16_t(0x2000 | (v_ & 0x0FFF)), 340);
     }
+}
+
+// Fetch_Tile(321) and Fetch_Tile(329) for a board that neither watches nor
+// replaces the fetches, in locals (each store to the pipeline's bytes would
+// otherwise make every member be read again).
+void Ppu::Fetch_Next_Line_Tiles() {
+    const Ppu_Memory_Map& map = board_->map_;
+    const uint16_t v = v_;
+    const unsigned coarse_y = (v >> 5) & 31;
+    const unsigned pattern_row = ((ctrl_ & 0x10) << 8) | ((v >> 12) & 7);
+    const unsigned name_row = coarse_y << 5;
+    const unsigned attr_row = 0x3C0 | ((coarse_y >> 2) << 3);
+    const unsigned attr_shift_y = (coarse_y & 2) << 1;
+    unsigned coarse_x = v & 31;
+    unsigned table_index = (v >> 10) & 3;
+    uint8_t name = 0, low[2], high[2], attr_bits[2];
+    for (int tile = 0; tile < 2; ++tile) {
+        const uint8_t* table = map.Name_Table[table_index];
+        name = table[name_row | coarse_x];
+        attr_bits[tile] = (table[attr_row | (coarse_x >> 2)] >> (attr_shift_y | (coarse_x & 2))) & 3;
+        const unsigned address = pattern_row | (unsigned(name) << 4);
+        const uint8_t* bank = map.Chr[address >> 10];
+        low[tile] = bank[address & 0x3FF];
+        high[tile] = bank[(address & 0x3FF) | 8];
+        if (coarse_x == 31) {  // Increment_X
+            coarse_x = 0;
+            table_index ^= 1;
+        } else {
+            ++coarse_x;
+        }
+    }
+    v_ = uint16_t((v & 0x7BE0) | ((table_index & 1) << 10) | coarse_x);
+    bg_name_ = name;
+    bg_attr_ = attr_bits[1];
+    bg_low_ = low[1];
+    bg_high_ = high[1];
+    // Two reloads leave nothing of what the shifters held.
+    bg_shift_low_ = uint16_t(low[0] << 8 | low[1]);
+    bg_shift_high_ = uint16_t(high[0] << 8 | high[1]);
+    at_shift_low_ = uint16_t(((attr_bits[0] & 1) ? 0xFF00 : 0) | ((attr_bits[1] & 1) ? 0xFF : 0));
+    at_shift_high_ = uint16_t(((attr_bits[0] & 2) ? 0xFF00 : 0) | ((attr_bits[1] & 2) ? 0xFF : 0));
 }
 
 // Dots d0 to d0 + 7 of a visible line with rendering on (d0 = 1, 9, ... 249)
@@ -1152,8 +1376,10 @@ void Ppu::Data_Increment() {
 // ---- The CPU's side ----------------------------------------------------------------
 
 uint8_t Ppu::Io_Bus() {
-    for (int b = 0; b < 8; ++b) {
-        if ((io_bus_ & (1 << b)) && dots_ - io_bus_refresh_[b] > Io_Bus_Decay_Dots) io_bus_ &= uint8_t(~(1 << b));
+    // Only the bits still high can fade.
+    for (unsigned high = io_bus_; high; high &= high - 1) {
+        const int b = std::countr_zero(high);
+        if (dots_ - io_bus_refresh_[b] > Io_Bus_Decay_Dots) io_bus_ &= uint8_t(~(1 << b));
     }
     return io_bus_;
 }
@@ -1162,9 +1388,7 @@ uint8_t Ppu::Io_Bus() {
 // and count as refreshed.
 void Ppu::Drive_Io_Bus(uint8_t value, uint8_t bits) {
     io_bus_ = uint8_t((io_bus_ & ~bits) | (value & bits));
-    for (int b = 0; b < 8; ++b) {
-        if (bits & (1 << b)) io_bus_refresh_[b] = dots_;
-    }
+    for (unsigned driven = bits; driven; driven &= driven - 1) io_bus_refresh_[std::countr_zero(driven)] = dots_;
 }
 
 // Whether the dots a lazy line still owes leave $2002's bits as they are

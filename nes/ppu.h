@@ -138,8 +138,11 @@ private:
     void After_Tile(int first_dot);  // sprite steps and the Y increment after a tile
     void After_Tiles(int first_dot, int count);
     void Render_Tiles(int first_dot, int count);
+    void Render_Tiles_Window(int first_dot, int count);
+    void Refresh_Background_Quads();
     void Fetch_Tile(int first_dot);
     void Fetch_Replaced_Tile(int first_dot);
+    void Fetch_Next_Line_Tiles();
     void Load_Tile();
     void Write_Register(int reg, uint8_t value);
     void Write_Mask(uint8_t value);
@@ -280,6 +283,15 @@ private:
     // i's Y puts it on the line (Refresh_Line_Masks).
     bool line_masks_valid_ = false;
     uint64_t line_masks_[Height] = {};
+
+    // Four background pixels under one attribute from their pattern bits
+    // (Render_Tiles): index attribute << 8 | high plane's nibble << 4 | low
+    // plane's, the leftmost pixel in the nibbles' bit 3 and the quad's low
+    // 16 bits; rebuilt when bg_colours_ differ from bg_quads_colours_, the
+    // colours they were built from.
+    bool bg_quads_stale_ = true;
+    uint16_t bg_quads_colours_[16] = {};
+    uint64_t bg_quads_[1024] = {};
 };
 
 }  // namespace nes

@@ -30,14 +30,15 @@ double Bessel_I0(double x) {
 }
 
 // The band-limited impulse: windowed sinc, centred on 0, support
-// [-Taps/2, Taps/2] output samples.
-double Impulse(double t) {
+// [-Taps/2, Taps/2] output samples. `window_norm` is Bessel_I0(Kaiser_Beta),
+// worked out once by the caller.
+double Impulse(double t, double window_norm) {
     constexpr double Half = Sound_Buffer::Kernel_Taps / 2.0;
     if (t <= -Half || t >= Half) return 0;
     const double x = 2 * Cutoff * t;
     const double sinc = x == 0 ? 1 : std::sin(Pi * x) / (Pi * x);
     const double r = t / Half;
-    return 2 * Cutoff * sinc * Bessel_I0(Kaiser_Beta * std::sqrt(1 - r * r)) / Bessel_I0(Kaiser_Beta);
+    return 2 * Cutoff * sinc * Bessel_I0(Kaiser_Beta * std::sqrt(1 - r * r)) / window_norm;
 }
 
 // Difference kernels: row p is the step placed p / Phases of a sample after
@@ -57,10 +58,18 @@ const Kernel_Table& Kernels() {
         constexpr int Points = (Taps + 1) * Grid_Per_Sample + 1;
         constexpr double Half = Taps / 2.0;
         // step[i]: integral of the impulse from -Half to -Half + i / Grid_Per_Sample.
+        // The impulse is even, and each grid point -t has its mirror t on
+        // the grid (-Half + i / Grid_Per_Sample is exact): every value is
+        // worked out once, for t >= 0, bit for bit what -t gives.
+        constexpr int Centre = Taps / 2 * Grid_Per_Sample;
+        const double window_norm = Bessel_I0(Kaiser_Beta);
+        std::vector<double> impulse(Points);
+        for (int i = Centre; i < Points; ++i) impulse[i] = Impulse(-Half + double(i) / Grid_Per_Sample, window_norm);
+        for (int i = 0; i < Centre; ++i) impulse[i] = impulse[2 * Centre - i];
         std::vector<double> step(Points, 0.0);
-        double previous = Impulse(-Half);
+        double previous = impulse[0];
         for (int i = 1; i < Points; ++i) {
-            const double value = Impulse(-Half + double(i) / Grid_Per_Sample);
+            const double value = impulse[i];
             step[i] = step[i - 1] + (previous + value) / (2.0 * Grid_Per_Sample);
             previous = value;
         }
