@@ -179,6 +179,13 @@ void Nes_View::Rescale() {
 
 void Nes_View::Show_Indexed_Picture(const uint16_t* picture, const uint32_t* palette) {
     if (!picture || !palette) return;
+    // A frame like the one shown (a still screen, a game that moves every
+    // other frame) needs no scaling and no repaint: comparing costs far less.
+    // A script's overlay may change on its own, so with one it always repaints.
+    const size_t count = size_t(Nes_Picture_Width) * Nes_Picture_Height;
+    if (Indexed && !Overlay_ && Indexes.size() == count && Colours.size() == 512 &&
+        std::equal(picture, picture + count, Indexes.data()) && std::equal(palette, palette + 512, Colours.data()))
+        return;
     Indexes.assign(picture, picture + size_t(Nes_Picture_Width) * Nes_Picture_Height);
     Colours.assign(palette, palette + 512);
     Indexed = true;
