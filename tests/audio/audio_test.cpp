@@ -331,6 +331,41 @@ TEST(SoundLink, FeedsTheDeviceAtItsRateWithoutRunningDry) {
     Sound_Link::Make_Output = nullptr;
 }
 
+// A device takes the queue a buffer at a time: the wait covers the whole
+// buffers that must go before the next frame fits, and not a buffer more.
+TEST(SoundLink, WaitsForTheWholeDeviceBuffersTheNextFrameNeeds) {
+    Session_Device* device = nullptr;
+    Sound_Link::Make_Output = [&device] {
+        auto owned = std::make_unique<Session_Device>();
+        device = owned.get();
+        return std::unique_ptr<audio::Audio_Output>(std::move(owned));
+    };
+    Tone_Console tone;
+    Sound_Link link(tone.console);
+    link.Resume();
+    ASSERT_NE(device, nullptr);
+    const size_t buffer = device->Device_Buffer();
+    for (size_t extra = 0; extra < buffer; extra += buffer / 4) {
+        device->queued = 0;
+        while (link.Ms_Until_Due() == 0) link.Frame_Done(tone.Frame());
+        device->queued -= std::min(device->queued, extra);  // the device's buffers at another phase
+        if (link.Ms_Until_Due() == 0) continue;
+        const int wait_ms = link.Ms_Until_Due();
+        // The buffers the device must take, one at a time, until the frame fits.
+        const size_t before = device->queued;
+        size_t taken = 0;
+        while (link.Ms_Until_Due() > 0) {
+            device->queued -= std::min(device->queued, buffer);
+            ++taken;
+        }
+        device->queued = before;
+        const double wait_samples = wait_ms * double(device->Rate()) / 1000;
+        EXPECT_GE(wait_samples, double(taken * buffer)) << "woken before the last buffer went, at " << extra;
+        EXPECT_LT(wait_samples, double((taken + 1) * buffer)) << "a whole buffer too long, at " << extra;
+    }
+    Sound_Link::Make_Output = nullptr;
+}
+
 TEST(SoundLink, NoDeviceMeansSilentNotFailed) {
     Sound_Link::Make_Output = [] {
         auto owned = std::make_unique<Session_Device>();
