@@ -68,9 +68,9 @@ public:
     // After each frame: the frame's samples (the session's) to the device.
     // True when the device sets the pace.
     bool Frame_Done(const std::vector<int16_t>& samples);
-    // While sound plays: how long until the next frame's samples are sure to
-    // fit under the high mark, the device taking its buffers whole (0: due
-    // now). 0 when nothing plays.
+    // While sound plays: how long until the next frame's samples fit under
+    // the high mark (0: due now), at least a quarter of the device's buffer.
+    // 0 when nothing plays.
     int Ms_Until_Due() const;
 
     bool Playing() const;

@@ -331,9 +331,11 @@ TEST(SoundLink, FeedsTheDeviceAtItsRateWithoutRunningDry) {
     Sound_Link::Make_Output = nullptr;
 }
 
-// A device takes the queue a buffer at a time: the wait covers the whole
-// buffers that must go before the next frame fits, and not a buffer more.
-TEST(SoundLink, WaitsForTheWholeDeviceBuffersTheNextFrameNeeds) {
+// A device takes the queue a buffer at a time, so a frame that is not due yet
+// waits for the queue's next step: the window looks again after a quarter of
+// a buffer at the soonest, never each millisecond, and the wait is the time
+// the queue takes to play down to where the frame fits, not less.
+TEST(SoundLink, WaitsAtLeastAQuarterOfTheDeviceBuffer) {
     Session_Device* device = nullptr;
     Sound_Link::Make_Output = [&device] {
         auto owned = std::make_unique<Session_Device>();
@@ -344,25 +346,21 @@ TEST(SoundLink, WaitsForTheWholeDeviceBuffersTheNextFrameNeeds) {
     Sound_Link link(tone.console);
     link.Resume();
     ASSERT_NE(device, nullptr);
-    const size_t buffer = device->Device_Buffer();
-    for (size_t extra = 0; extra < buffer; extra += buffer / 4) {
-        device->queued = 0;
-        while (link.Ms_Until_Due() == 0) link.Frame_Done(tone.Frame());
-        device->queued -= std::min(device->queued, extra);  // the device's buffers at another phase
-        if (link.Ms_Until_Due() == 0) continue;
+    while (link.Ms_Until_Due() == 0) link.Frame_Done(tone.Frame());
+    const double quarter_ms = 1000.0 * double(device->Device_Buffer() / 4) / device->Rate();
+    // Played down a sample at a time until the frame fits: each wait on the way.
+    int looks = 0;
+    while (link.Ms_Until_Due() > 0) {
         const int wait_ms = link.Ms_Until_Due();
-        // The buffers the device must take, one at a time, until the frame fits.
-        const size_t before = device->queued;
-        size_t taken = 0;
-        while (link.Ms_Until_Due() > 0) {
-            device->queued -= std::min(device->queued, buffer);
-            ++taken;
-        }
-        device->queued = before;
-        const double wait_samples = wait_ms * double(device->Rate()) / 1000;
-        EXPECT_GE(wait_samples, double(taken * buffer)) << "woken before the last buffer went, at " << extra;
-        EXPECT_LT(wait_samples, double((taken + 1) * buffer)) << "a whole buffer too long, at " << extra;
+        EXPECT_GE(wait_ms, quarter_ms) << "with " << device->queued << " samples queued";
+        size_t over = 0;  // samples to play before the frame fits
+        for (size_t before = device->queued; link.Ms_Until_Due() > 0; ++over) device->queued = before - over - 1;
+        device->queued += over;
+        EXPECT_GE(wait_ms * double(device->Rate()) / 1000, double(over)) << "woken before the frame fits";
+        device->queued -= std::min<size_t>(device->queued, 16);
+        ++looks;
     }
+    EXPECT_GT(looks, 4);
     Sound_Link::Make_Output = nullptr;
 }
 
