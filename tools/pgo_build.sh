@@ -4,7 +4,8 @@
 # plays), then the benchmark programs run headless through velnor-run (the
 # demo cartridge, the CPU-heavy loop of bench/bench_nes.cpp, the sprite scene,
 # the platformer and the music, each with and without sound), then the folder
-# again with those counts (VELNOR_PGO=use).
+# again with those counts (VELNOR_PGO=use), with link-time optimisation
+# unless -DVELNOR_LTO=OFF is given.
 #
 #   tools/pgo_build.sh [FOLDER [--target NAME]... [CMAKE ARGUMENTS]...]
 #
@@ -21,9 +22,14 @@ while [ $# -ge 2 ] && [ "$1" = --target ]; do
     targets+=(--target "$2"); shift 2
 done
 frames=${FRAMES:-3000}
-has_build_type=0
-for arg in "$@"; do [[ $arg == -DCMAKE_BUILD_TYPE=* ]] && has_build_type=1; done
+# RelWithDebInfo and link-time optimisation unless the arguments say otherwise.
+has_build_type=0 has_lto=0
+for arg in "$@"; do
+    [[ $arg == -DCMAKE_BUILD_TYPE=* ]] && has_build_type=1
+    [[ $arg == -DVELNOR_LTO=* ]] && has_lto=1
+done
 [ $has_build_type -eq 1 ] || set -- -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+[ $has_lto -eq 1 ] || set -- -DVELNOR_LTO=ON "$@"
 
 velnor_build "$dir" --target velnor-run --target demo_rom --target nes_test_roms "$@" -DVELNOR_PGO=generate
 profile=$(sed -n 's/^VELNOR_PGO_DIR:PATH=//p' "$dir/CMakeCache.txt")
