@@ -135,8 +135,15 @@ int Sound_Link::Ms_Until_Due() const {
     const size_t queued = Device->Queued();
     if (Pacer->Frame_Due(queued, Frame_Samples())) return 0;
     // The queue plays down at the device's rate until the next frame fits.
+    // But the device takes it a buffer at a time: once the estimate has gone
+    // by, the step that makes room may still be up to a buffer away, and
+    // looking every millisecond till then woke the window several times a
+    // frame. A quarter of a buffer between looks keeps the frame at most that
+    // late (a few milliseconds, well above the low mark).
     const size_t over = queued + Frame_Samples() - Pacer->Queue_Marks().High;
-    return std::max(1, int(over * 1000 / size_t(std::max(Device->Rate(), 1))));
+    const size_t wait = std::max(over, Device->Device_Buffer() / 4);
+    const size_t rate = size_t(std::max(Device->Rate(), 1));
+    return std::max(1, int((wait * 1000 + rate - 1) / rate));
 }
 
 std::string Sound_Link::Note() const {

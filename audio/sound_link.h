@@ -69,7 +69,8 @@ public:
     // True when the device sets the pace.
     bool Frame_Done(const std::vector<int16_t>& samples);
     // While sound plays: how long until the next frame's samples fit under
-    // the high mark (0: due now). 0 when nothing plays.
+    // the high mark (0: due now), at least a quarter of the device's buffer.
+    // 0 when nothing plays.
     int Ms_Until_Due() const;
 
     bool Playing() const;

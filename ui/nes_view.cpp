@@ -1,11 +1,13 @@
 // Painting of the hardware model's picture. The frame is scaled here, by
 // nearest neighbour with a table of source columns and whole rows repeated,
-// into an image of the shown size; painting copies that image unscaled.
+// straight into the window's image where painting allows it, else into an
+// image of the shown size that painting copies unscaled.
 #include "ui/nes_view.h"
 
 #include <QMouseEvent>
 #include "scripting/overlay.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -142,43 +144,81 @@ void Scale_Row(uint32_t* out, int whole, const QRect& source, int target_width, 
 
 }  // namespace
 
-void Nes_View::Rescale() {
-    const QRect target = Nes_Target_Rect(Options_, size());
+void Nes_View::Scale_Into(uchar* bits, qsizetype stride, QSize size) const {
     const QRect frame_rect = Indexed ? QRect(0, 0, Nes_Picture_Width, Nes_Picture_Height) : Frame.rect();
     const QRect source = Nes_Source_Rect(Options_) & frame_rect;
-    if (Scaled.size() != target.size()) Scaled = QImage(target.size(), QImage::Format_RGB32);
     // Whole multiples (integer scaling without 8:7, the usual case) repeat
     // each pixel `whole` times; other widths go through a column table.
-    const int whole = target.width() % source.width() == 0 ? target.width() / source.width() : 0;
+    const int whole = size.width() % source.width() == 0 ? size.width() / source.width() : 0;
     std::vector<int> column;
     if (!whole) {
-        column.resize(size_t(target.width()));
-        for (int x = 0; x < target.width(); ++x)
-            column[size_t(x)] = source.left() + int(int64_t(x) * source.width() / target.width());
+        column.resize(size_t(size.width()));
+        for (int x = 0; x < size.width(); ++x)
+            column[size_t(x)] = source.left() + int(int64_t(x) * source.width() / size.width());
     }
     int last_row = -1;
-    for (int y = 0; y < target.height(); ++y) {
-        const int row = source.top() + int(int64_t(y) * source.height() / target.height());
-        auto* out = reinterpret_cast<uint32_t*>(Scaled.scanLine(y));
+    for (int y = 0; y < size.height(); ++y) {
+        const int row = source.top() + int(int64_t(y) * source.height() / size.height());
+        auto* out = reinterpret_cast<uint32_t*>(bits + y * stride);
         if (row == last_row) {
-            std::memcpy(out, Scaled.constScanLine(y - 1), size_t(target.width()) * sizeof(uint32_t));
+            std::memcpy(out, bits + (y - 1) * stride, size_t(size.width()) * sizeof(uint32_t));
             continue;
         }
         if (Indexed) {
             const uint16_t* in = Indexes.data() + size_t(row) * Nes_Picture_Width;
             const uint32_t* colours = Colours.data();
-            Scale_Row(out, whole, source, target.width(), column, [=](int x) { return colours[in[x] & 0x1FF]; });
+            Scale_Row(out, whole, source, size.width(), column, [=](int x) { return colours[in[x] & 0x1FF]; });
         } else {
             const auto* in = reinterpret_cast<const uint32_t*>(Frame.constScanLine(row));
-            Scale_Row(out, whole, source, target.width(), column, [=](int x) { return in[x]; });
+            Scale_Row(out, whole, source, size.width(), column, [=](int x) { return in[x]; });
         }
         last_row = row;
     }
+}
+
+void Nes_View::Rescale() {
+    const QRect target = Nes_Target_Rect(Options_, size());
+    if (Scaled.size() != target.size()) Scaled = QImage(target.size(), QImage::Format_RGB32);
+    Scale_Into(Scaled.bits(), Scaled.bytesPerLine(), target.size());
     Scaled_Stale = false;
+}
+
+bool Nes_View::Scale_Onto_Device(QPainter& painter, const QRect& target) const {
+    // Painting on the window's own 32-bit image at whole pixels (the usual
+    // case): the frame is scaled straight into it, which saves copying a
+    // scaled image of the same size every frame. Anything else (another
+    // format, a scaled screen, part of the picture not ours to paint) goes
+    // through the scaled image.
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (image->devicePixelRatio() != 1.0 || painter.deviceTransform().type() > QTransform::TxTranslate) return false;
+    const QPointF offset = painter.deviceTransform().map(QPointF(0, 0));
+    if (offset != offset.toPoint()) return false;
+    const QRect on_device = target.translated(offset.toPoint());
+    if (!image->rect().contains(on_device)) return false;
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty() && !(QRegion(on_device) - clip).isEmpty()) return false;
+    Scale_Into(image->bits() + on_device.top() * image->bytesPerLine() + on_device.left() * 4, image->bytesPerLine(),
+               on_device.size());
+    return true;
 }
 
 void Nes_View::Show_Indexed_Picture(const uint16_t* picture, const uint32_t* palette) {
     if (!picture || !palette) return;
+    // A frame like the one shown (a still screen, a game that moves every
+    // other frame) needs no scaling and no repaint: comparing costs far less.
+    // A script's overlay may change on its own, so with one it always repaints.
+    const size_t count = size_t(Nes_Picture_Width) * Nes_Picture_Height;
+    if (Indexed && !Overlay_ && Indexes.size() == count && Colours.size() == 512 &&
+        std::equal(picture, picture + count, Indexes.data()) && std::equal(palette, palette + 512, Colours.data()))
+        return;
     Indexes.assign(picture, picture + size_t(Nes_Picture_Width) * Nes_Picture_Height);
     Colours.assign(palette, palette + 512);
     Indexed = true;
@@ -224,8 +264,10 @@ void Nes_View::Set_Overlay(const scripting::Overlay* overlay) {
 void Nes_View::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect target = Nes_Target_Rect(Options_, size());
-    if (Scaled_Stale || Scaled.size() != target.size()) Rescale();
-    painter.drawImage(target.topLeft(), Scaled);
+    if (!Scale_Onto_Device(painter, target)) {
+        if (Scaled_Stale || Scaled.size() != target.size()) Rescale();
+        painter.drawImage(target.topLeft(), Scaled);
+    }
     if (Overlay_ && !Overlay_->Empty()) {
         // 0xRRGGBBAA to Qt's 0xAARRGGBB, then scaled as the picture is.
         QImage layer(scripting::Overlay::Width, scripting::Overlay::Height, QImage::Format_ARGB32);

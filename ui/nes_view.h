@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -85,9 +86,15 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // The frame at its shown size, nearest neighbour, made once per frame:
-    // painting is then a plain copy, which costs a fraction of a scaled draw.
+    // The frame at its shown size, nearest neighbour, made once per frame
+    // when painting can't scale it onto the window's image itself: painting
+    // is then a plain copy, which costs a fraction of a scaled draw.
     void Rescale();
+    // The frame at `size`, nearest neighbour, into 32-bit pixels at `bits`.
+    void Scale_Into(uchar* bits, qsizetype stride, QSize size) const;
+    // Scales the frame straight into the image being painted when that can
+    // be done; false: paint the scaled image instead.
+    bool Scale_Onto_Device(QPainter& painter, const QRect& target) const;
 
     Nes_Video_Options Options_;
     // The frame in colours; after Show_Indexed_Picture, made from Indexes

@@ -331,6 +331,39 @@ TEST(SoundLink, FeedsTheDeviceAtItsRateWithoutRunningDry) {
     Sound_Link::Make_Output = nullptr;
 }
 
+// A device takes the queue a buffer at a time, so a frame that is not due yet
+// waits for the queue's next step: the window looks again after a quarter of
+// a buffer at the soonest, never each millisecond, and the wait is the time
+// the queue takes to play down to where the frame fits, not less.
+TEST(SoundLink, WaitsAtLeastAQuarterOfTheDeviceBuffer) {
+    Session_Device* device = nullptr;
+    Sound_Link::Make_Output = [&device] {
+        auto owned = std::make_unique<Session_Device>();
+        device = owned.get();
+        return std::unique_ptr<audio::Audio_Output>(std::move(owned));
+    };
+    Tone_Console tone;
+    Sound_Link link(tone.console);
+    link.Resume();
+    ASSERT_NE(device, nullptr);
+    while (link.Ms_Until_Due() == 0) link.Frame_Done(tone.Frame());
+    const double quarter_ms = 1000.0 * double(device->Device_Buffer() / 4) / device->Rate();
+    // Played down a sample at a time until the frame fits: each wait on the way.
+    int looks = 0;
+    while (link.Ms_Until_Due() > 0) {
+        const int wait_ms = link.Ms_Until_Due();
+        EXPECT_GE(wait_ms, quarter_ms) << "with " << device->queued << " samples queued";
+        size_t over = 0;  // samples to play before the frame fits
+        for (size_t before = device->queued; link.Ms_Until_Due() > 0; ++over) device->queued = before - over - 1;
+        device->queued += over;
+        EXPECT_GE(wait_ms * double(device->Rate()) / 1000, double(over)) << "woken before the frame fits";
+        device->queued -= std::min<size_t>(device->queued, 16);
+        ++looks;
+    }
+    EXPECT_GT(looks, 4);
+    Sound_Link::Make_Output = nullptr;
+}
+
 TEST(SoundLink, NoDeviceMeansSilentNotFailed) {
     Sound_Link::Make_Output = [] {
         auto owned = std::make_unique<Session_Device>();

@@ -117,6 +117,33 @@ private slots:
         QCOMPARE(wide.pixel(0, 18) & 0xFFFFFF, 0xFF0000u);
     }
 
+    // A 32-bit image has the frame scaled straight into it, any other through
+    // the scaled image: both give the same pixels, in the same place (drawn
+    // at an offset into a larger image), at whole multiples and at 8:7.
+    void Painting_Straight_Into_The_Image_Matches_The_Scaled_Copy() {
+        Nes_View view;
+        std::vector<uint16_t> picture(256 * 240);
+        std::vector<uint32_t> palette(512);
+        for (int i = 0; i < 512; ++i) palette[size_t(i)] = 0xFF000000u | (uint32_t(i * 0x10203) & 0xFFFFFFu);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 256; ++x) picture[size_t(y * 256 + x)] = uint16_t((x * 7 + y * 13) & 0x1FF);
+        view.Show_Indexed_Picture(picture.data(), palette.data());
+        const QPoint at(37, 21);
+        for (const bool aspect : {false, true}) {
+            view.Set_Options(Make_Options(true, aspect, false));
+            view.resize(Nes_Scaled_Size(view.Options(), 2) + QSize(10, 6));
+            QImage straight(view.size() + QSize(80, 50), QImage::Format_RGB32);
+            QImage copied(straight.size(), QImage::Format_RGB888);
+            straight.fill(Qt::white);
+            copied.fill(Qt::white);
+            view.render(&straight, at);
+            view.render(&copied, at);
+            QCOMPARE(straight.pixel(at + Nes_Target_Rect(view.Options(), view.size()).topLeft()),
+                     palette[picture[0]]);
+            QCOMPARE(straight.convertToFormat(QImage::Format_RGB888), copied);
+        }
+    }
+
     // Every shown pixel is the source pixel it covers (every source pixel of a
     // distinct colour), whole multiples cropped or not and 8:7, for a frame
     // given in colours and one given as the console's palette indexes, whose
