@@ -505,7 +505,18 @@ void Apu::Advance(uint64_t to) {
     }
     if (!noise_drawn) n.Shift = Noise_Steps(n.Shift, n.Short_Mode, noise_steps);
     if (!triangle_drawn && triangle_steps) t.Step = uint8_t((t.Step + triangle_firings) & 31);
-    dmc_.Timer = uint16_t(dmc_.Timer - cycles);  // never reaches 0 here: that is an event
+    Dmc& d = dmc_;
+    if (cycles < d.Timer) {
+        d.Timer = uint16_t(d.Timer - cycles);
+    } else {
+        // Only an idle DMC's output clocks come between events (Dmc_Idle):
+        // they count its bits and shift an unheard shifter, nothing more.
+        const uint64_t rest = cycles - d.Timer;
+        const uint64_t clocks = 1 + rest / d.Period;
+        d.Timer = uint16_t(d.Period - rest % d.Period);
+        d.Shifter = clocks >= 8 ? 0 : uint8_t(d.Shifter >> clocks);
+        d.Bits_Remaining = uint8_t(8 - (8 - d.Bits_Remaining + clocks) % 8);
+    }
     if (synthesis_) sound_.Clock(to - heard_until);
 }
 
@@ -536,7 +547,7 @@ void Apu::Schedule() {
     take(s + (frame_next_ - frame_position_) - 1);
     take(frame_reset_at_);
     take(dmc_.Load_At);
-    take(s + dmc_.Timer - 1);
+    if (!Dmc_Idle()) take(s + dmc_.Timer - 1);
     if (every_cycle_events_) {
         next_event_ = s;
         return;

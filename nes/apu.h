@@ -293,6 +293,12 @@ private:
     void Dmc_Restart();
     void Dmc_Stopped_Reload();
     void Update_Irq() { irq_ = frame_irq_ || dmc_.Irq_Flag; }
+    // Silent, empty and with nothing to fetch until a $4015 write: its output
+    // clocks change nothing anyone sees, so they need no events.
+    bool Dmc_Idle() const {
+        return dmc_.Silence && !dmc_.Buffer_Full && dmc_.Bytes_Remaining == 0 && !dmc_dma_request_ &&
+               dmc_.Load_At == No_Cycle;
+    }
     friend class Expansion_Sound;
     void Expansion_Write();
     void Draw_Expansion(uint64_t from, uint64_t to);
