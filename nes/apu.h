@@ -19,9 +19,10 @@
 // delay after a $4017 write and when a $4015 start's fetch is asked for.
 //
 // Cost: Cpu_Cycle only counts. The units catch up on the cycles where
-// something happens, which are known in advance (frame-counter steps, DMC
-// clocks and fetches, writes, and with sound on each timer firing of a
-// channel that can be heard); in between, their timers advance in one go.
+// something happens, which are known in advance (frame-counter steps, the
+// clocks and fetches of a DMC that isn't idle, writes, and with sound on each
+// pulse's duty change while it can be heard); in between, their timers
+// advance in one go, and a heard noise's and triangle's steps are drawn there.
 //
 // Sound: the channel levels go through the console's non-linear mixer into a
 // band-limited resampler (nes/sound_buffer.h), which the caller drains with
