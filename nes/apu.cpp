@@ -452,21 +452,49 @@ void Apu::Advance(uint64_t to) {
     Noise& n = noise_;
     const uint16_t noise_timer = n.Timer;
     const uint64_t noise_steps = apu_tables::Run_Divider(n.Timer, uint16_t(n.Period - 1), apu_cycles);
+    Triangle& t = triangle_;
+    const uint16_t triangle_timer = t.Timer;
+    const uint64_t triangle_firings = apu_tables::Run_Divider(t.Timer, t.Period, cycles);
+    const bool triangle_steps = t.Length.Value && t.Linear && t.Period >= 2;
+    const bool noise_drawn = synthesis_ && noise_steps && n.Length.Value && (channel_mask_ & Noise_Bit);
+    const bool triangle_drawn = synthesis_ && triangle_firings && triangle_steps && (channel_mask_ & Triangle_Bit);
     uint64_t heard_until = from;  // the sound is clocked up to here
-    if (synthesis_ && noise_steps && n.Length.Value && (channel_mask_ & Noise_Bit)) {
-        // A heard noise changes its level so often that its changes are
-        // drawn here rather than as events: each firing's new bit 0 at the
-        // cycle it fires, as Run_Cycle and Update_Output would have it.
-        uint64_t at = (from | 1) + 2 * uint64_t(noise_timer);
+    if (noise_drawn || triangle_drawn) {
+        // A heard noise or triangle changes its level so often that its
+        // changes are drawn here rather than as events: each firing's new
+        // level at the cycle it fires, in cycle order, the two of one cycle
+        // as one change, as Run_Cycle and Update_Output would have it.
+        uint64_t noise_left = noise_drawn ? noise_steps : 0;
+        uint64_t noise_at = noise_drawn ? (from | 1) + 2 * uint64_t(noise_timer) : No_Cycle;
+        uint64_t triangle_left = triangle_drawn ? triangle_firings : 0;
+        uint64_t triangle_at = triangle_drawn ? from + triangle_timer : No_Cycle;
+        const uint64_t noise_gap = 2 * uint64_t(n.Period), triangle_gap = uint64_t(t.Period) + 1;
         const int tap = n.Short_Mode ? 6 : 1;
         const uint8_t volume = Envelope_Output(n.Envelope);
-        for (uint64_t i = 0; i < noise_steps; ++i, at += 2 * uint64_t(n.Period)) {
-            const uint16_t before = n.Shift;
-            n.Shift = uint16_t((before >> 1) | (((before ^ (before >> tap)) & 1) << 14));
-            if (!((n.Shift ^ before) & 1)) continue;
+        while (noise_left | triangle_left) {
+            const uint64_t at = noise_at < triangle_at ? noise_at : triangle_at;
+            bool changed = false;
+            if (noise_at == at) {
+                const uint16_t before = n.Shift;
+                n.Shift = uint16_t((before >> 1) | (((before ^ (before >> tap)) & 1) << 14));
+                if ((n.Shift ^ before) & 1) {
+                    level_[3] = (n.Shift & 1) ? 0 : volume;
+                    changed = true;
+                }
+                noise_at = --noise_left ? at + noise_gap : No_Cycle;
+            }
+            if (triangle_at == at) {
+                t.Step = uint8_t((t.Step + 1) & 31);
+                const uint8_t level = Triangle_Sequence[t.Step];
+                if (level != level_[2]) {
+                    level_[2] = level;
+                    changed = true;
+                }
+                triangle_at = --triangle_left ? at + triangle_gap : No_Cycle;
+            }
+            if (!changed) continue;
             sound_.Clock(at - heard_until);
             heard_until = at;
-            level_[3] = (n.Shift & 1) ? 0 : volume;
             const float mix = Pulse_Mix[level_[0] + level_[1]] + Tnd_Out(level_[2], level_[3], level_[4]) +
                               expansion_level_;
             if (mix != last_mix_) {
@@ -474,13 +502,21 @@ void Apu::Advance(uint64_t to) {
                 last_mix_ = mix;
             }
         }
-    } else {
-        n.Shift = Noise_Steps(n.Shift, n.Short_Mode, noise_steps);
     }
-    Triangle& t = triangle_;
-    const uint64_t steps = apu_tables::Run_Divider(t.Timer, t.Period, cycles);
-    if (t.Length.Value && t.Linear && t.Period >= 2) t.Step = uint8_t((t.Step + steps) & 31);
-    dmc_.Timer = uint16_t(dmc_.Timer - cycles);  // never reaches 0 here: that is an event
+    if (!noise_drawn) n.Shift = Noise_Steps(n.Shift, n.Short_Mode, noise_steps);
+    if (!triangle_drawn && triangle_steps) t.Step = uint8_t((t.Step + triangle_firings) & 31);
+    Dmc& d = dmc_;
+    if (cycles < d.Timer) {
+        d.Timer = uint16_t(d.Timer - cycles);
+    } else {
+        // Only an idle DMC's output clocks come between events (Dmc_Idle):
+        // they count its bits and shift an unheard shifter, nothing more.
+        const uint64_t rest = cycles - d.Timer;
+        const uint64_t clocks = 1 + rest / d.Period;
+        d.Timer = uint16_t(d.Period - rest % d.Period);
+        d.Shifter = clocks >= 8 ? 0 : uint8_t(d.Shifter >> clocks);
+        d.Bits_Remaining = uint8_t(8 - (8 - d.Bits_Remaining + clocks) % 8);
+    }
     if (synthesis_) sound_.Clock(to - heard_until);
 }
 
@@ -511,7 +547,7 @@ void Apu::Schedule() {
     take(s + (frame_next_ - frame_position_) - 1);
     take(frame_reset_at_);
     take(dmc_.Load_At);
-    take(s + dmc_.Timer - 1);
+    if (!Dmc_Idle()) take(s + dmc_.Timer - 1);
     if (every_cycle_events_) {
         next_event_ = s;
         return;
@@ -526,10 +562,12 @@ void Apu::Schedule() {
                 const uint64_t k = Firings_To_Duty_Change[p.Duty & 3][p.Step & 7];
                 take(first_odd + 2 * (uint64_t(p.Timer) + (k - 1) * (uint64_t(p.Period) + 1)));
             }
+        // The noise, the triangle and the cartridge's chip need no events:
+        // Advance draws their changes. With a chip attached the triangle
+        // still stops the clock, so that the chip's steps, drawn with the
+        // other levels as they stand, see each triangle step where it falls.
         const Triangle& t = triangle_;
-        if (t.Length.Value && t.Linear && t.Period >= 2) take(s + t.Timer);
-        // The noise and the cartridge's chip need no events: Advance draws
-        // their changes.
+        if (expansion_ && t.Length.Value && t.Linear && t.Period >= 2) take(s + t.Timer);
     }
     next_event_ = next;
 }

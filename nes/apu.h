@@ -19,9 +19,10 @@
 // delay after a $4017 write and when a $4015 start's fetch is asked for.
 //
 // Cost: Cpu_Cycle only counts. The units catch up on the cycles where
-// something happens, which are known in advance (frame-counter steps, DMC
-// clocks and fetches, writes, and with sound on each timer firing of a
-// channel that can be heard); in between, their timers advance in one go.
+// something happens, which are known in advance (frame-counter steps, the
+// clocks and fetches of a DMC that isn't idle, writes, and with sound on each
+// pulse's duty change while it can be heard); in between, their timers
+// advance in one go, and a heard noise's and triangle's steps are drawn there.
 //
 // Sound: the channel levels go through the console's non-linear mixer into a
 // band-limited resampler (nes/sound_buffer.h), which the caller drains with
@@ -293,6 +294,12 @@ private:
     void Dmc_Restart();
     void Dmc_Stopped_Reload();
     void Update_Irq() { irq_ = frame_irq_ || dmc_.Irq_Flag; }
+    // Silent, empty and with nothing to fetch until a $4015 write: its output
+    // clocks change nothing anyone sees, so they need no events.
+    bool Dmc_Idle() const {
+        return dmc_.Silence && !dmc_.Buffer_Full && dmc_.Bytes_Remaining == 0 && !dmc_dma_request_ &&
+               dmc_.Load_At == No_Cycle;
+    }
     friend class Expansion_Sound;
     void Expansion_Write();
     void Draw_Expansion(uint64_t from, uint64_t to);

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace nes {
 
 namespace {
@@ -105,6 +109,15 @@ float Low_Pass_Coefficient(double hz, double rate) {
     return float(dt / (rc + dt));
 }
 
+// lrint's rounding (the current mode, to nearest even) without the call.
+inline int16_t Round_To_Sample(float y) {
+#if defined(__SSE__) || defined(_M_X64)
+    return int16_t(_mm_cvtss_si32(_mm_set_ss(y)));
+#else
+    return int16_t(std::lrint(y));
+#endif
+}
+
 }  // namespace
 
 Sound_Buffer::Sound_Buffer()
@@ -146,32 +159,41 @@ void Sound_Buffer::Add_Delta_At(uint64_t time, float delta) {
     dirty_end_ = std::max(dirty_end_, index + Kernel_Taps);
 }
 
-void Sound_Buffer::Push(int16_t sample) {
-    if (queued_ == Queue_Capacity) {  // nobody is reading: the oldest go
-        head_ = (head_ + 1) % Queue_Capacity;
-        --queued_;
-    }
-    queue_[(head_ + queued_) % Queue_Capacity] = sample;
-    ++queued_;
-}
-
 void Sound_Buffer::Flush() {
     const size_t n = size_t(time_ >> 32);
     if (n == 0) return;
     // Full scale: the mixer's output spans 0..1; after the high-passes the
     // signal swings about zero, so 1.0 of level maps to most of the range.
     const float scale = 30000.0f * gain_;
+    // The filters and the queue in locals: stored through members, each
+    // sample would write them all back to memory.
+    double sum = sum_;
+    float high1_in = high1_in_, high1_out = high1_out_, high2_in = high2_in_, high2_out = high2_out_;
+    float low_out = low_out_;
+    const float high1_a = high1_a_, high2_a = high2_a_, low_a = low_a_;
+    size_t head = head_, queued = queued_;
+    int16_t* const queue = queue_.data();
+    const float* const in = accumulator_.data();
     for (size_t i = 0; i < n; ++i) {
-        sum_ += accumulator_[i];
-        const float x = float(sum_);
-        high1_out_ = high1_a_ * (high1_out_ + x - high1_in_);
-        high1_in_ = x;
-        high2_out_ = high2_a_ * (high2_out_ + high1_out_ - high2_in_);
-        high2_in_ = high1_out_;
-        low_out_ += (high2_out_ - low_out_) * low_a_;
-        const float y = std::clamp(low_out_ * scale, -32768.0f, 32767.0f);
-        Push(int16_t(std::lrint(y)));
+        sum += in[i];
+        const float x = float(sum);
+        high1_out = high1_a * (high1_out + x - high1_in);
+        high1_in = x;
+        high2_out = high2_a * (high2_out + high1_out - high2_in);
+        high2_in = high1_out;
+        low_out += (high2_out - low_out) * low_a;
+        const float y = std::clamp(low_out * scale, -32768.0f, 32767.0f);
+        if (queued == Queue_Capacity) {  // nobody is reading: the oldest go
+            head = (head + 1) % Queue_Capacity;
+            --queued;
+        }
+        queue[(head + queued) % Queue_Capacity] = Round_To_Sample(y);
+        ++queued;
     }
+    sum_ = sum;
+    high1_in_ = high1_in, high1_out_ = high1_out, high2_in_ = high2_in, high2_out_ = high2_out;
+    low_out_ = low_out;
+    head_ = head, queued_ = queued;
     // Only the cells steps reached can be other than 0.
     const size_t end = std::max(dirty_end_, n);
     std::memmove(accumulator_.data(), accumulator_.data() + n, (end - n) * sizeof(float));

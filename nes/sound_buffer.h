@@ -68,7 +68,6 @@ private:
     void Add_Delta_At(uint64_t time, float delta);
     void Recompute_Step();
     void Flush();  // finishes the samples before the current time
-    void Push(int16_t sample);
 
     int rate_ = 48000;
     double input_hz_ = 1789772.7272;
