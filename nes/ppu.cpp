@@ -15,6 +15,20 @@
 
 namespace nes {
 
+// Where a line's tiles come from, out of the VRAM address and $2000: the
+// pattern row, the name table's row, the attribute row and the attribute
+// bits' shift for the coarse Y (as the fetches of Fetch_Tile find them).
+namespace {
+struct Tile_Row_Place {
+    unsigned Pattern_Row, Name_Row, Attr_Row, Attr_Shift_Y;
+};
+Tile_Row_Place Tile_Row_Of(uint16_t v, uint8_t ctrl) {
+    const unsigned coarse_y = (v >> 5) & 31;
+    return {(unsigned(ctrl & 0x10) << 8) | ((v >> 12) & 7u), coarse_y << 5, 0x3C0u | ((coarse_y >> 2) << 3),
+            (coarse_y & 2) << 1};
+}
+}  // namespace
+
 namespace {
 
 // Palette RAM as one console came up at power (blargg's measurement; the
@@ -460,11 +474,9 @@ void Ppu::Render_Tiles(int d0, int count) {
     uint32_t last_attr = attr;
     uint8_t name = bg_name_;
     const uint16_t v = v_;
-    const unsigned coarse_y = (v >> 5) & 31;
-    const unsigned pattern_row = ((ctrl_ & 0x10) << 8) | ((v >> 12) & 7);
-    const unsigned name_row = coarse_y << 5;
-    const unsigned attr_row = 0x3C0 | ((coarse_y >> 2) << 3);
-    const unsigned attr_shift_y = (coarse_y & 2) << 1;
+    const Tile_Row_Place place = Tile_Row_Of(v, ctrl_);
+    const unsigned pattern_row = place.Pattern_Row, name_row = place.Name_Row, attr_row = place.Attr_Row,
+                   attr_shift_y = place.Attr_Shift_Y;
     unsigned coarse_x = v & 31;
     unsigned table_index = (v >> 10) & 3;
     const uint8_t* names = map.Name_Table[table_index] + name_row;
@@ -721,11 +733,9 @@ void Ppu::Render_Line_End() {
 void Ppu::Fetch_Next_Line_Tiles() {
     const Ppu_Memory_Map& map = board_->map_;
     const uint16_t v = v_;
-    const unsigned coarse_y = (v >> 5) & 31;
-    const unsigned pattern_row = ((ctrl_ & 0x10) << 8) | ((v >> 12) & 7);
-    const unsigned name_row = coarse_y << 5;
-    const unsigned attr_row = 0x3C0 | ((coarse_y >> 2) << 3);
-    const unsigned attr_shift_y = (coarse_y & 2) << 1;
+    const Tile_Row_Place place = Tile_Row_Of(v, ctrl_);
+    const unsigned pattern_row = place.Pattern_Row, name_row = place.Name_Row, attr_row = place.Attr_Row,
+                   attr_shift_y = place.Attr_Shift_Y;
     unsigned coarse_x = v & 31;
     unsigned table_index = (v >> 10) & 3;
     uint8_t name = 0, low[2], high[2], attr_bits[2];

@@ -693,14 +693,7 @@ bool Nes_Debugger_Window::Add_Breakpoint(int kind_index, const QString& address,
         return false;
     }
     std::string error;
-    if (d->Breakpoints().Add(kind, first, last, condition.toStdString(), error) == 0) {
-        Breakpoint_Error->setText(QString::fromStdString(error));
-        return false;
-    }
-    Breakpoint_Error->clear();
-    Save_Breakpoints();
-    Refresh();
-    return true;
+    return Breakpoint_Added(d->Breakpoints().Add(kind, first, last, condition.toStdString(), error), error);
 }
 
 void Nes_Debugger_Window::Breakpoint_Edited(int row, int column) {
@@ -757,7 +750,13 @@ bool Nes_Debugger_Window::Add_Line_Breakpoint(uint16_t address, std::optional<ui
     session::Debugger* d = Player.Debugger();
     if (!d) return false;
     std::string error;
-    if (d->Breakpoints().Add(session::Break_Kind::Cpu_Execute, address, address, {}, error, true, prg_offset) == 0) {
+    return Breakpoint_Added(
+        d->Breakpoints().Add(session::Break_Kind::Cpu_Execute, address, address, {}, error, true, prg_offset), error);
+}
+
+// A breakpoint the list took (id not 0) is saved and shown; else why not.
+bool Nes_Debugger_Window::Breakpoint_Added(int id, const std::string& error) {
+    if (id == 0) {
         Breakpoint_Error->setText(QString::fromStdString(error));
         return false;
     }

@@ -113,6 +113,7 @@ private:
     void Place_Names();
     const session::Label* Line_Label(uint16_t address, std::optional<uint32_t> prg) const;
     bool Add_Line_Breakpoint(uint16_t address, std::optional<uint32_t> prg_offset);
+    bool Breakpoint_Added(int id, const std::string& error);
     void Hold_Players_Input();
     void Set_Label();
     void Save_Breakpoints();

@@ -288,13 +288,18 @@ struct Tone_Console {
     }
 };
 
-TEST(SoundLink, FeedsTheDeviceAtItsRateWithoutRunningDry) {
-    Session_Device* device = nullptr;
+// The link's next device is a Session_Device, noted in `device`.
+void Make_Session_Devices(Session_Device*& device) {
     Sound_Link::Make_Output = [&device] {
         auto owned = std::make_unique<Session_Device>();
         device = owned.get();
         return std::unique_ptr<audio::Audio_Output>(std::move(owned));
     };
+}
+
+TEST(SoundLink, FeedsTheDeviceAtItsRateWithoutRunningDry) {
+    Session_Device* device = nullptr;
+    Make_Session_Devices(device);
     Tone_Console tone;
     Sound_Link link(tone.console);
     link.Resume();
@@ -337,11 +342,7 @@ TEST(SoundLink, FeedsTheDeviceAtItsRateWithoutRunningDry) {
 // the queue takes to play down to where the frame fits, not less.
 TEST(SoundLink, WaitsAtLeastAQuarterOfTheDeviceBuffer) {
     Session_Device* device = nullptr;
-    Sound_Link::Make_Output = [&device] {
-        auto owned = std::make_unique<Session_Device>();
-        device = owned.get();
-        return std::unique_ptr<audio::Audio_Output>(std::move(owned));
-    };
+    Make_Session_Devices(device);
     Tone_Console tone;
     Sound_Link link(tone.console);
     link.Resume();
