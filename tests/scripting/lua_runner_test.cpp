@@ -23,7 +23,7 @@ struct Script_Case {
     std::string Arguments;  // before the ROM
     std::string Out;        // standard output, exactly
     int Status = 0;
-    std::string Err_Has;    // a piece of standard error ("" when it must be empty)
+    std::string Err_Has{};  // a piece of standard error ("" when it must be empty)
 };
 
 void PrintTo(const Script_Case& c, std::ostream* os) { *os << c.Name; }
