@@ -623,6 +623,25 @@ void Cpu<Bus>::Execute_Opcode() {
                 address = Indexed(base, mode == Mode::Abx ? X : Y, access);
                 halted = Bus_Cycles() - before > 1;
             } else {
+                if constexpr (Batches && (access == Access::Modify || access == Access::Write)) {
+                    // A store or read-modify-write on RAM: the read before the
+                    // carry and the accesses after it, all counted at once.
+                    const uint16_t at = uint16_t(base + (mode == Mode::Abx ? X : Y));
+                    const uint16_t early = uint16_t((base & 0xFF00) | (at & 0x00FF));
+                    if ((at | early) < 0x2000 && Batch_Quiet(access == Access::Modify ? 4 : 2)) {
+                        uint8_t& cell = bus_.ram_[at & 0x7FF];
+                        if constexpr (access == Access::Modify) {
+                            const uint8_t v = Modify_Op(op, cell);
+                            cell = v;
+                            bus_.Counted(4, v, 4);
+                        } else {
+                            const uint8_t v = op == Op::STA ? A : op == Op::STX ? X : op == Op::STY ? Y : uint8_t(A & X);
+                            cell = v;
+                            bus_.Counted(2, v, 2);
+                        }
+                        return;
+                    }
+                }
                 address = Indexed(base, mode == Mode::Abx ? X : Y, access);
             }
             break;
