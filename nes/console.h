@@ -185,6 +185,11 @@ private:
     void Write(uint16_t address, uint8_t value);
     uint8_t Read_Slow(uint16_t address);
     void Write_Slow(uint16_t address, uint8_t value);
+    // A run of batched RAM and PRG cycles an opcode takes at once (cpu.h):
+    // whether the batch holds the next `cycles`, and the count for the run,
+    // `value` the last on the bus, the last write `last_write` cycles in.
+    bool Batch_Room(int cycles) const { return cycle_counter_ + uint64_t(cycles) < batch_end_; }
+    void Counted(int cycles, uint8_t value, int last_write);
     uint8_t Read_Io(uint16_t address);
     void Write_Io(uint16_t address, uint8_t value);
     // The lines as the CPU samples them at the end of a cycle: as they stood

@@ -95,4 +95,10 @@ VELNOR_FORCE_INLINE void Console::Write(uint16_t address, uint8_t value) {
     Write_Slow(address, value);
 }
 
+VELNOR_FORCE_INLINE void Console::Counted(int cycles, uint8_t value, int last_write) {
+    if (last_write) impure_cycle_ = cycle_counter_ + uint64_t(last_write);
+    cycle_counter_ += uint64_t(cycles);
+    open_bus_ = value;
+}
+
 }  // namespace nes

@@ -300,6 +300,34 @@ private:
         Poll();
     }
     VELNOR_FORCE_INLINE uint8_t Fetch() { return Read(Pc++); }
+
+    // A bus that batches cycles (the console's) lets a run of RAM and PRG
+    // cycles inside one opcode be counted once instead of cycle by cycle.
+    // The lines can't change inside a batch, so when the first poll of the
+    // run finds nothing to latch, neither do the others.
+    static constexpr bool Batches = requires(const Bus& b) { b.Batch_Room(1); };
+    VELNOR_FORCE_INLINE bool Batch_Quiet(int cycles) const {
+        if constexpr (Batches)
+            return bus_.Batch_Room(cycles) && !Poll_Changes(Bus_Lines());
+        else
+            return false;
+    }
+    // The two operand bytes of an absolute address.
+    VELNOR_FORCE_INLINE uint16_t Fetch_Word() {
+        if constexpr (Batches) {
+            const uint8_t* lo_page = bus_.read_pages_[Pc >> 11];
+            const uint8_t* hi_page = bus_.read_pages_[uint16_t(Pc + 1) >> 11];
+            if (lo_page && hi_page && Batch_Quiet(2)) [[likely]] {
+                const uint8_t lo = lo_page[Pc & 0x7FF];
+                const uint8_t hi = hi_page[(Pc + 1) & 0x7FF];
+                Pc = uint16_t(Pc + 2);
+                bus_.Counted(2, hi, 0);
+                return uint16_t(lo | hi << 8);
+            }
+        }
+        const uint8_t lo = Fetch();
+        return uint16_t(lo | Fetch() << 8);
+    }
     // A jump or branch back to an earlier address has just finished; a bus
     // that looks for idle loops is told (Loop_Back), others are not asked.
     void Jumped_Back() {
@@ -579,25 +607,41 @@ void Cpu<Bus>::Execute_Opcode() {
         case Mode::Abs: {
             if (op == Op::JMP) {  // JMP abs: 3 cycles, the second byte goes straight to PC
                 const uint16_t at = uint16_t(Pc - 1);
-                const uint8_t lo = Fetch();
-                Pc = uint16_t(lo | Fetch() << 8);
+                Pc = Fetch_Word();
                 if (Pc <= at) Jumped_Back();
                 return;
             }
             if (op == Op::JSR) break;  // its own cycle order below
-            const uint8_t lo = Fetch();
-            address = uint16_t(lo | Fetch() << 8);
+            address = Fetch_Word();
             break;
         }
         case Mode::Abx:
         case Mode::Aby: {
-            const uint8_t lo = Fetch();
-            base = uint16_t(lo | Fetch() << 8);
+            base = Fetch_Word();
             if constexpr (high_and) {
                 const uint64_t before = Bus_Cycles();
                 address = Indexed(base, mode == Mode::Abx ? X : Y, access);
                 halted = Bus_Cycles() - before > 1;
             } else {
+                if constexpr (Batches && (access == Access::Modify || access == Access::Write)) {
+                    // A store or read-modify-write on RAM: the read before the
+                    // carry and the accesses after it, all counted at once.
+                    const uint16_t at = uint16_t(base + (mode == Mode::Abx ? X : Y));
+                    const uint16_t early = uint16_t((base & 0xFF00) | (at & 0x00FF));
+                    if ((at | early) < 0x2000 && Batch_Quiet(access == Access::Modify ? 4 : 2)) {
+                        uint8_t& cell = bus_.ram_[at & 0x7FF];
+                        if constexpr (access == Access::Modify) {
+                            const uint8_t v = Modify_Op(op, cell);
+                            cell = v;
+                            bus_.Counted(4, v, 4);
+                        } else {
+                            const uint8_t v = op == Op::STA ? A : op == Op::STX ? X : op == Op::STY ? Y : uint8_t(A & X);
+                            cell = v;
+                            bus_.Counted(2, v, 2);
+                        }
+                        return;
+                    }
+                }
                 address = Indexed(base, mode == Mode::Abx ? X : Y, access);
             }
             break;
@@ -639,6 +683,16 @@ void Cpu<Bus>::Execute_Opcode() {
                 Read_Op(op, Read(address));
                 return;
             case Access::Modify: {
+                if constexpr (Batches) {
+                    // Read, write back, write: three RAM cycles at once.
+                    if (address < 0x2000 && Batch_Quiet(3)) {
+                        uint8_t& cell = bus_.ram_[address & 0x7FF];
+                        const uint8_t v = Modify_Op(op, cell);
+                        cell = v;
+                        bus_.Counted(3, v, 3);
+                        return;
+                    }
+                }
                 uint8_t v = Read(address);
                 Write(address, v);  // the unmodified value is written back first
                 v = Modify_Op(op, v);
@@ -675,6 +729,20 @@ void Cpu<Bus>::Execute_Opcode() {
         case Op::BEQ: Branch(P & Flag_Z); return;
         case Op::BRK: Interrupt_Sequence(true); return;
         case Op::JSR: {
+            if constexpr (Batches) {
+                // The operand fetch, the stack read and the two pushes at once.
+                if (const uint8_t* page = bus_.read_pages_[Pc >> 11]; page && Batch_Quiet(4)) {
+                    const uint8_t lo = page[Pc & 0x7FF];
+                    Pc = uint16_t(Pc + 1);
+                    bus_.ram_[0x100 | S] = uint8_t(Pc >> 8);
+                    S = uint8_t(S - 1);
+                    bus_.ram_[0x100 | S] = uint8_t(Pc);
+                    S = uint8_t(S - 1);
+                    bus_.Counted(4, uint8_t(Pc), 4);
+                    Pc = uint16_t(lo | Read(Pc) << 8);
+                    return;
+                }
+            }
             const uint8_t lo = Fetch();
             Read(uint16_t(0x100 | S));  // internal cycle: the stack is read
             Push(uint8_t(Pc >> 8));
@@ -683,6 +751,18 @@ void Cpu<Bus>::Execute_Opcode() {
             return;
         }
         case Op::RTS: {
+            if constexpr (Batches) {
+                // The dummy read, the stack read and the two pulls at once.
+                if (bus_.read_pages_[Pc >> 11] && Batch_Quiet(4)) {
+                    const uint8_t lo = bus_.ram_[0x100 | uint8_t(S + 1)];
+                    const uint8_t hi = bus_.ram_[0x100 | uint8_t(S + 2)];
+                    S = uint8_t(S + 2);
+                    bus_.Counted(4, hi, 0);
+                    Pc = uint16_t(lo | hi << 8);
+                    Read(Pc++);
+                    return;
+                }
+            }
             Read(Pc);
             Read(uint16_t(0x100 | S));
             const uint8_t lo = Pull();
